@@ -1,0 +1,47 @@
+// The pixel-level choices of the drawing surface, each made once, here.
+#pragma once
+
+#include "surface.h"
+
+#include <QColor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace telvaro::raster {
+
+// 96 dots per inch (3780 dots per metre): font points always become the same pixels.
+constexpr int DotsPerMeter = 3780;
+
+// Positions are nudged by 1/1024 pixel before they are cut to a pixel index, so that a
+// coordinate meant to sit exactly on a pixel edge, but a few ulps short of it after
+// single-precision arithmetic, still lands on the pixel it names.
+constexpr double EdgeSlack = 1.0 / 1024;
+
+// Scale units to pixels: pixel k covers positions [k, k + 1). The inner area is closed at
+// its far edges: a position on the right or bottom edge falls in the last column or row,
+// so the grid line at the far edge of the range is drawn.
+// p must already lie within a few pixels of the area (clipping sees to that).
+inline int pixelIndex(double p, int extent) {
+    const double nudged = p + EdgeSlack;
+    int i = static_cast<int>(nudged); // truncates toward zero; floor it by hand, no libm call
+    i -= nudged < i;
+    return std::clamp(i, 0, extent - 1);
+}
+
+// Text is placed on whole pixels by the same rounding, without the clamp: text may start
+// outside the inner area and be cut off there.
+inline int textOrigin(double p) { return static_cast<int>(std::floor(p + EdgeSlack)); }
+
+// Text this far outside the surface cannot show; it is not handed to the text engine.
+constexpr double TextReach = 1 << 20;
+
+// The dot style: every other pixel, counted along the line's major axis from the raster's
+// origin, so the dots of a line do not depend on where it starts or on clipping.
+inline bool dotIsOn(int along) { return (along & 1) == 0; }
+
+// Both end points of a line are drawn.
+
+inline QRgb opaque(Colour c) { return 0xff000000u | c; }
+
+} // namespace telvaro::raster

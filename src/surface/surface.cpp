@@ -1,0 +1,387 @@
+// The drawing surface's operations. Lines are our own integer stepping so that every
+// pixel is predictable and an XOR line drawn twice always restores the picture.
+#include "surface.h"
+
+#include "raster_rules.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace telvaro {
+
+namespace {
+
+// The device that text is measured on: 96 dots per inch, one device pixel per
+// logical pixel, whatever the display server says, so text metrics never drift.
+const QImage& measuringDevice() {
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        img.setDotsPerMeterX(raster::DotsPerMeter);
+        img.setDotsPerMeterY(raster::DotsPerMeter);
+        return img;
+    }();
+    return device;
+}
+
+QImage makeImage(int w, int h, int dpr, Colour fill) {
+    QImage img(w * dpr, h * dpr, QImage::Format_RGB32);
+    img.setDevicePixelRatio(dpr);
+    img.setDotsPerMeterX(raster::DotsPerMeter);
+    img.setDotsPerMeterY(raster::DotsPerMeter);
+    img.fill(raster::opaque(fill));
+    return img;
+}
+
+// The one place where a pixel is written, with the draw mode applied.
+inline void writePixel(QRgb& px, Colour colour, DrawMode mode) {
+    px = mode == DrawMode::XorPen ? px ^ colour : raster::opaque(colour);
+}
+
+// Liang-Barsky: trims the segment to the box, or reports that nothing of it is inside.
+// An end point moved onto a side of the box takes that side's value exactly: far-away
+// end points carry too little precision for the arithmetic to find the side again.
+bool clipToBox(double& x1, double& y1, double& x2, double& y2, double xLo, double xHi,
+               double yLo, double yHi) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    double t0 = 0.0, t1 = 1.0;
+    int side0 = -1, side1 = -1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - xLo, xHi - x1, y1 - yLo, yHi - y1};
+    const double bound[4] = {xLo, xHi, yLo, yHi};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) {
+                return false;
+            }
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t0) {
+                t0 = t;
+                side0 = i;
+            }
+        } else if (t < t1) {
+            t1 = t;
+            side1 = i;
+        }
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    const double ox = x1, oy = y1;
+    auto place = [&](double t, int side, double& x, double& y) {
+        x = side < 2 ? bound[side] : ox + t * dx;
+        y = side >= 2 ? bound[side] : oy + t * dy;
+    };
+    if (side1 >= 0) {
+        place(t1, side1, x2, y2);
+    }
+    if (side0 >= 0) {
+        place(t0, side0, x1, y1);
+    }
+    return true;
+}
+
+// Bresenham's stepping for a one-pixel pen on a one-to-one raster, kept small so that
+// everything lives in registers; both end points are drawn.
+template <DrawMode Mode>
+void thinLine(const Surface::Target& t, int x, int y, int x2, int y2, bool xMajor, bool dotted,
+              Colour colour) {
+    const int dx = std::abs(x2 - x), dy = -std::abs(y2 - y);
+    const int sx = x < x2 ? 1 : -1, sy = y < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        if (!dotted || raster::dotIsOn(xMajor ? x : y)) {
+            const qsizetype at = qsizetype(y) * t.stride + x;
+            writePixel(t.screen[at], colour, Mode);
+            if (t.persistent) {
+                writePixel(t.persistent[at], colour, Mode);
+            }
+        }
+        if (x == x2 && y == y2) {
+            return;
+        }
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
+Surface::Surface(int widthPx, int heightPx, Colour backColor, double devicePixelRatio)
+    : width_(std::max(1, widthPx)), height_(std::max(1, heightPx)),
+      dpr_(std::max(1, static_cast<int>(std::lround(devicePixelRatio)))) {
+    s_.backColor = backColor;
+    screen_ = makeImage(width_, height_, dpr_, backColor);
+    persistent_ = screen_.copy();
+    resetScaleFor(ScaleMode::Twips);
+}
+
+void Surface::resetScaleFor(enum ScaleMode mode) {
+    s_.scale.mode = mode;
+    if (mode == ScaleMode::User) {
+        return;
+    }
+    const double unit = mode == ScaleMode::Twips ? TwipsPerPixel : 1;
+    s_.scale.left = 0;
+    s_.scale.top = 0;
+    s_.scale.width = width_ * unit;
+    s_.scale.height = height_ * unit;
+    updateDeviceFactors();
+}
+
+void Surface::SetScaleMode(enum ScaleMode mode) { resetScaleFor(mode); }
+
+void Surface::Scale(double x1, double y1, double x2, double y2) {
+    s_.scale = {ScaleMode::User, x1, y1, x2 - x1, y2 - y1};
+    updateDeviceFactors();
+}
+
+void Surface::updateDeviceFactors() {
+    // A zero-sized scale maps every position to NaN, which draws nothing.
+    const double nan = std::nan("");
+    pixelsPerUnitX_ = s_.scale.width != 0.0 ? width_ / s_.scale.width : nan;
+    pixelsPerUnitY_ = s_.scale.height != 0.0 ? height_ / s_.scale.height : nan;
+}
+
+double Surface::toDeviceX(double u) const { return (u - s_.scale.left) * pixelsPerUnitX_; }
+
+double Surface::toDeviceY(double u) const { return (u - s_.scale.top) * pixelsPerUnitY_; }
+
+double Surface::scaleXFromPixel(double px) const {
+    return s_.scale.left + px * s_.scale.width / width_;
+}
+
+double Surface::scaleYFromPixel(double py) const {
+    return s_.scale.top + py * s_.scale.height / height_;
+}
+
+void Surface::SetBackColor(Colour c) {
+    s_.backColor = c;
+    screen_.fill(raster::opaque(c));
+    persistent_.fill(raster::opaque(c));
+    imagesReplaced();
+    ++generation_;
+    notify(QRect(0, 0, width_, height_));
+}
+
+void Surface::Cls() {
+    if (s_.autoRedraw) {
+        persistent_.fill(raster::opaque(s_.backColor));
+        screen_.fill(raster::opaque(s_.backColor));
+    } else {
+        screen_ = persistent_;
+    }
+    imagesReplaced();
+    s_.currentX = 0;
+    s_.currentY = 0;
+    ++generation_;
+    notify(QRect(0, 0, width_, height_));
+}
+
+void Surface::Refresh() {
+    screen_ = persistent_;
+    imagesReplaced();
+    ++generation_;
+    notify(QRect(0, 0, width_, height_));
+}
+
+Colour Surface::screenPixel(int x, int y) const {
+    return screen_.pixel(x * dpr_, y * dpr_) & 0xffffffu;
+}
+
+Colour Surface::persistentPixel(int x, int y) const {
+    return persistent_.pixel(x * dpr_, y * dpr_) & 0xffffffu;
+}
+
+void Surface::notify(const QRect& r) const {
+    if (changed_ && !r.isEmpty()) {
+        changed_(r);
+    }
+}
+
+void Surface::Line(double x1, double y1, double x2, double y2) {
+    if (lineObserver_) {
+        lineObserver_({x1, y1, x2, y2, s_.pen.colour});
+    }
+    s_.currentX = x2;
+    s_.currentY = y2;
+    rasterLine(toDeviceX(x1), toDeviceY(y1), toDeviceX(x2), toDeviceY(y2));
+}
+
+void Surface::Line(double x2, double y2) { Line(s_.currentX, s_.currentY, x2, y2); }
+
+void Surface::rasterLine(double px1, double py1, double px2, double py2) {
+    if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) ||
+        !std::isfinite(py2)) {
+        return;
+    }
+    const double xLo = -raster::EdgeSlack, xHi = width_ + raster::EdgeSlack;
+    const double yLo = -raster::EdgeSlack, yHi = height_ + raster::EdgeSlack;
+    auto inside = [&](double x, double y) { return x >= xLo && x <= xHi && y >= yLo && y <= yHi; };
+    if (!(inside(px1, py1) && inside(px2, py2))) {
+        if (!clipToBox(px1, py1, px2, py2, xLo, xHi, yLo, yHi)) {
+            return;
+        }
+        px1 = std::clamp(px1, xLo, xHi);
+        py1 = std::clamp(py1, yLo, yHi);
+        px2 = std::clamp(px2, xLo, xHi);
+        py2 = std::clamp(py2, yLo, yHi);
+    }
+    int x1 = raster::pixelIndex(px1, width_);
+    int y1 = raster::pixelIndex(py1, height_);
+    int x2 = raster::pixelIndex(px2, width_);
+    int y2 = raster::pixelIndex(py2, height_);
+
+    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    // Step from the lower end of the major axis, so a line covers the same pixels
+    // whichever way round its end points were given.
+    if ((xMajor && x1 > x2) || (!xMajor && y1 > y2)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+
+    const int w = std::max<int>(1, s_.pen.width);
+    const int spanFrom = -(w - 1) / 2, spanTo = w / 2;
+    const bool dotted = s_.pen.style == DrawStyle::Dot;
+    const Target target = targets();
+
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    // Bresenham's stepping; both end points are drawn.
+    auto step = [&] {
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    };
+    if (w == 1 && dpr_ == 1) {
+        // The curves' case: one pixel per step, and the end points already lie inside.
+        if (s_.pen.mode == DrawMode::XorPen) {
+            thinLine<DrawMode::XorPen>(target, x1, y1, x2, y2, xMajor, dotted, s_.pen.colour);
+        } else {
+            thinLine<DrawMode::CopyPen>(target, x1, y1, x2, y2, xMajor, dotted, s_.pen.colour);
+        }
+    } else {
+        for (;;) {
+            if (!dotted || raster::dotIsOn(xMajor ? x : y)) {
+                for (int o = spanFrom; o <= spanTo; ++o) {
+                    const int cx = xMajor ? x : x + o;
+                    const int cy = xMajor ? y + o : y;
+                    if (cx >= 0 && cx < width_ && cy >= 0 && cy < height_) {
+                        plot(target, cx, cy);
+                    }
+                }
+            }
+            if (x == x2 && y == y2) {
+                break;
+            }
+            step();
+        }
+    }
+    // The pixels lie within the end points' box, widened by the pen across the line.
+    QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+    box = xMajor ? box.adjusted(0, spanFrom, 0, spanTo) : box.adjusted(spanFrom, 0, spanTo, 0);
+    if (changed_) {
+        notify(box.intersected(QRect(0, 0, width_, height_)));
+    }
+}
+
+Surface::Target Surface::targets() {
+    // Asking an image for writable bits costs a full detach; only do it when an image is
+    // new or shared with a copy someone holds, which must not see our drawing.
+    if (!bits_.screen || !screen_.isDetached() || !persistent_.isDetached()) {
+        bits_.stride = screen_.bytesPerLine() / qsizetype(sizeof(QRgb));
+        bits_.screen = reinterpret_cast<QRgb*>(screen_.bits());
+        bits_.persistent = reinterpret_cast<QRgb*>(persistent_.bits());
+    }
+    Target t = bits_;
+    if (!s_.autoRedraw) {
+        t.persistent = nullptr;
+    }
+    return t;
+}
+
+void Surface::imagesReplaced() { bits_ = Target{}; }
+
+void Surface::plot(const Target& t, int x, int y) {
+    // Logical to device pixels: each logical pixel is a dpr x dpr block.
+    const qsizetype origin = qsizetype(y) * dpr_ * t.stride + qsizetype(x) * dpr_;
+    for (QRgb* image : {t.screen, t.persistent}) {
+        if (!image) {
+            continue;
+        }
+        QRgb* row = image + origin;
+        for (int j = 0; j < dpr_; ++j, row += t.stride) {
+            for (int i = 0; i < dpr_; ++i) {
+                writePixel(row[i], s_.pen.colour, s_.pen.mode);
+            }
+        }
+    }
+}
+
+QFont Surface::qfont() const {
+    QFont f(s_.font.family);
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(s_.font.points);
+    f.setBold(s_.font.bold);
+    return f;
+}
+
+float Surface::TextWidth(const QString& s) const {
+    const QFontMetricsF fm(qfont(), &measuringDevice());
+    return static_cast<float>(fm.horizontalAdvance(s) * std::abs(s_.scale.width) / width_);
+}
+
+float Surface::TextHeight(const QString&) const {
+    const QFontMetricsF fm(qfont(), &measuringDevice());
+    return static_cast<float>(fm.lineSpacing() * std::abs(s_.scale.height) / height_);
+}
+
+void Surface::Print(const QString& s) {
+    const QFont font = qfont();
+    const QFontMetricsF fm(font, &measuringDevice());
+    const double px = toDeviceX(s_.currentX), py = toDeviceY(s_.currentY);
+    if (std::isfinite(px) && std::isfinite(py) && std::abs(px) < raster::TextReach &&
+        std::abs(py) < raster::TextReach) {
+        const int x0 = raster::textOrigin(px), y0 = raster::textOrigin(py);
+        auto draw = [&](QImage& img) {
+            QPainter p(&img);
+            p.setFont(font);
+            p.setPen(QColor::fromRgb(raster::opaque(s_.pen.colour)));
+            p.drawText(QPointF(x0, y0 + fm.ascent()), s);
+        };
+        draw(screen_);
+        if (s_.autoRedraw) {
+            draw(persistent_);
+        }
+        imagesReplaced();
+        // Antialiased glyph edges may reach a pixel beyond the advance.
+        const QRect box(x0 - 1, y0 - 1, int(std::ceil(fm.horizontalAdvance(s))) + 3,
+                        int(std::ceil(fm.lineSpacing())) + 3);
+        notify(box.intersected(QRect(0, 0, width_, height_)));
+    }
+    s_.currentX = s_.scale.left;
+    s_.currentY += fm.lineSpacing() * s_.scale.height / height_;
+}
+
+} // namespace telvaro

@@ -1,0 +1,191 @@
+// The drawing surface: a raster of the inner area of a window or picture box with
+// scales, a pen, a current point, text, and a persistent image beside the screen.
+// It knows nothing about plots; the plot, annotation and crosshair code draw on it.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace telvaro {
+
+// A 24-bit RGB colour, 0xRRGGBB.
+using Colour = std::uint32_t;
+
+constexpr Colour Rgb(int r, int g, int b) {
+    return (Colour(r & 0xff) << 16) | (Colour(g & 0xff) << 8) | Colour(b & 0xff);
+}
+
+enum class ScaleMode : std::int16_t { User = 0, Twips = 1, Pixels = 3 };
+enum class DrawStyle : std::int16_t { Solid = 0, Dot = 2 };
+enum class DrawMode : std::int16_t { XorPen = 7, CopyPen = 13 };
+
+constexpr int TwipsPerPixel = 15;
+
+struct ScaleState {
+    ScaleMode mode = ScaleMode::Twips;
+    // Kept in double precision: the auto-scaled y range is read back to the last digit.
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+struct Pen {
+    Colour colour = 0;
+    std::int16_t width = 1;
+    DrawStyle style = DrawStyle::Solid;
+    DrawMode mode = DrawMode::CopyPen;
+};
+
+struct TextFont {
+    QString family = QStringLiteral("Sans Serif");
+    float points = 8.25f;
+    bool bold = false;
+};
+
+// Everything that changes how the next operation draws, in one place.
+struct SurfaceState {
+    ScaleState scale;
+    Pen pen;
+    double currentX = 0, currentY = 0;
+    TextFont font;
+    bool autoRedraw = false;
+    Colour backColor = Rgb(255, 255, 255);
+};
+
+// The outer rectangle of the control that shows the surface, in its container's twips.
+struct Placement {
+    float Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// One call of Line as the caller made it, in scale units, for tests that follow the calls.
+struct LineCall {
+    double x1, y1, x2, y2;
+    Colour colour;
+};
+
+class Surface {
+public:
+    // widthPx x heightPx is the inner area in logical pixels; devicePixelRatio is how many
+    // device pixels make one logical pixel along each axis (rounded to a whole number).
+    Surface(int widthPx, int heightPx, Colour backColor, double devicePixelRatio = 1.0);
+
+    int pixelWidth() const { return width_; }
+    int pixelHeight() const { return height_; }
+    int deviceScale() const { return dpr_; }
+
+    // Scale.
+    enum ScaleMode ScaleMode() const { return s_.scale.mode; }
+    void SetScaleMode(enum ScaleMode mode);
+    void Scale(double x1, double y1, double x2, double y2);
+    double ScaleLeft() const { return s_.scale.left; }
+    double ScaleTop() const { return s_.scale.top; }
+    double ScaleWidth() const { return s_.scale.width; }
+    double ScaleHeight() const { return s_.scale.height; }
+
+    // Pen.
+    Colour ForeColor() const { return s_.pen.colour; }
+    void SetForeColor(Colour c) { s_.pen.colour = c; }
+    std::int16_t DrawWidth() const { return s_.pen.width; }
+    void SetDrawWidth(std::int16_t w) { s_.pen.width = w; }
+    enum DrawStyle DrawStyle() const { return s_.pen.style; }
+    void SetDrawStyle(enum DrawStyle style) { s_.pen.style = style; }
+    enum DrawMode DrawMode() const { return s_.pen.mode; }
+    void SetDrawMode(enum DrawMode mode) { s_.pen.mode = mode; }
+
+    Colour BackColor() const { return s_.backColor; }
+    // Like the form runtime we model, a new background colour clears both images.
+    void SetBackColor(Colour c);
+
+    // Current point.
+    double CurrentX() const { return s_.currentX; }
+    double CurrentY() const { return s_.currentY; }
+    void SetCurrentX(double x) { s_.currentX = x; }
+    void SetCurrentY(double y) { s_.currentY = y; }
+
+    // Lines, in scale units; the end point becomes the current point.
+    void Line(double x1, double y1, double x2, double y2);
+    void Line(double x2, double y2); // from the current point
+
+    // Text, in the surface's font and ForeColor, without a background.
+    void Print(const QString& s);
+    float TextWidth(const QString& s) const;
+    float TextHeight(const QString& s) const;
+    float FontSize() const { return s_.font.points; }
+    void SetFontSize(float points) { s_.font.points = points; }
+    bool FontBold() const { return s_.font.bold; }
+    void SetFontBold(bool bold) { s_.font.bold = bold; }
+    void SetFontName(const QString& family) { s_.font.family = family; }
+
+    // Persistence.
+    bool AutoRedraw() const { return s_.autoRedraw; }
+    void SetAutoRedraw(bool on) { s_.autoRedraw = on; }
+    void Cls();
+    void Refresh();
+
+    // The control's outer rectangle, kept up to date by the widget that shows the surface.
+    float Left() const { return placement_.Left; }
+    float Top() const { return placement_.Top; }
+    float Width() const { return placement_.Width; }
+    float Height() const { return placement_.Height; }
+    void setPlacement(const Placement& p) { placement_ = p; }
+
+    const SurfaceState& state() const { return s_; }
+
+    // The two images, at device resolution.
+    const QImage& screen() const { return screen_; }
+    const QImage& persistent() const { return persistent_; }
+    // Logical pixel (x, y) of the screen or the persistent image as 0xRRGGBB.
+    Colour screenPixel(int x, int y) const;
+    Colour persistentPixel(int x, int y) const;
+
+    // Counts the times the screen was replaced wholesale (Cls, Refresh, a new BackColor),
+    // so XOR drawings know whether what they drew is still there to be taken away.
+    std::uint64_t screenGeneration() const { return generation_; }
+
+    // Told about every rectangle of logical pixels an operation changed on the screen.
+    void setChangeListener(std::function<void(const QRect&)> listener) {
+        changed_ = std::move(listener);
+    }
+    // Told about every Line call, before it is drawn.
+    void setLineObserver(std::function<void(const LineCall&)> observer) {
+        lineObserver_ = std::move(observer);
+    }
+
+    // Maps a position in logical pixels of the inner area to scale units (mouse input).
+    double scaleXFromPixel(double px) const;
+    double scaleYFromPixel(double py) const;
+
+    // Where a line writes: the screen, and the persistent image while AutoRedraw is on.
+    struct Target {
+        QRgb* screen = nullptr;
+        QRgb* persistent = nullptr;
+        qsizetype stride = 0; // in pixels, the same for both images
+    };
+
+private:
+    void resetScaleFor(enum ScaleMode mode);
+    void updateDeviceFactors();
+    double toDeviceX(double u) const;
+    double toDeviceY(double u) const;
+    void rasterLine(double px1, double py1, double px2, double py2);
+    Target targets();
+    void imagesReplaced();
+    void plot(const Target& t, int x, int y);
+    QFont qfont() const;
+    void notify(const QRect& r) const;
+
+    int width_, height_, dpr_;
+    SurfaceState s_;
+    double pixelsPerUnitX_ = 0, pixelsPerUnitY_ = 0; // derived from the scale
+    Target bits_;                                    // writable pixels of both images
+    Placement placement_;
+    QImage screen_, persistent_;
+    std::uint64_t generation_ = 0;
+    std::function<void(const QRect&)> changed_;
+    std::function<void(const LineCall&)> lineObserver_;
+};
+
+} // namespace telvaro

@@ -1,0 +1,126 @@
+// Shows a surface on screen and turns Qt's mouse events into the surface's scale.
+#include "surface_widget.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <qdrawutil.h>
+
+#include <cmath>
+
+namespace telvaro {
+
+SurfaceWidget::SurfaceWidget(QSize innerPx, Colour backColor, int border, QWidget* parent)
+    : QWidget(parent),
+      surface_(innerPx.width(), innerPx.height(), backColor, qGuiApp->devicePixelRatio()),
+      border_(border) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    resize(innerPx.width() + 2 * border, innerPx.height() + 2 * border);
+    surface_.setChangeListener([this](const QRect& r) { update(r.translated(border_, border_)); });
+    syncPlacement();
+}
+
+QRect SurfaceWidget::innerRect() const {
+    return QRect(border_, border_, surface_.pixelWidth(), surface_.pixelHeight());
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect inner = innerRect();
+    const QRect exposed = event->rect();
+    // Whatever lies beyond the surface (a window made larger than its drawing area)
+    // shows the background colour.
+    const QRegion outside = QRegion(exposed) - QRegion(inner);
+    for (const QRect& r : outside) {
+        p.fillRect(r, QColor::fromRgb(surface_.BackColor()));
+    }
+    if (border_ > 0) {
+        qDrawShadePanel(&p, rect(), palette(), true, border_);
+    }
+    const QRect target = exposed.intersected(inner);
+    if (!target.isEmpty()) {
+        const int k = surface_.deviceScale();
+        const QRect logical = target.translated(-border_, -border_);
+        const QRect source(logical.x() * k, logical.y() * k, logical.width() * k,
+                           logical.height() * k);
+        p.drawImage(target, surface_.screen(), source);
+    }
+}
+
+std::int16_t SurfaceWidget::buttonCode(Qt::MouseButtons buttons) {
+    std::int16_t code = 0;
+    if (buttons & Qt::LeftButton) {
+        code |= 1;
+    }
+    if (buttons & Qt::RightButton) {
+        code |= 2;
+    }
+    if (buttons & Qt::MiddleButton) {
+        code |= 4;
+    }
+    return code;
+}
+
+std::int16_t SurfaceWidget::shiftCode(Qt::KeyboardModifiers modifiers) {
+    std::int16_t code = 0;
+    if (modifiers & Qt::ShiftModifier) {
+        code |= 1;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        code |= 2;
+    }
+    if (modifiers & Qt::AltModifier) {
+        code |= 4;
+    }
+    return code;
+}
+
+QPointF SurfaceWidget::scalePosition(const QMouseEvent* event) const {
+    // The pointer names a whole logical pixel of the inner area, counted from its
+    // top-left corner; that pixel's top-left corner is the position in scale units.
+    const QPointF pos = event->position();
+    const double px = std::floor(pos.x()) - border_;
+    const double py = std::floor(pos.y()) - border_;
+    return {surface_.scaleXFromPixel(px), surface_.scaleYFromPixel(py)};
+}
+
+void SurfaceWidget::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = scalePosition(event);
+    emit mouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), float(at.x()),
+                   float(at.y()));
+}
+
+void SurfaceWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double-click is a press like any other to the handlers.
+    mousePressEvent(event);
+}
+
+void SurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = scalePosition(event);
+    emit mouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), float(at.x()),
+                   float(at.y()));
+}
+
+void SurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF at = scalePosition(event);
+    emit mouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), float(at.x()),
+                 float(at.y()));
+}
+
+void SurfaceWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    syncPlacement();
+}
+
+void SurfaceWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    syncPlacement();
+}
+
+void SurfaceWidget::syncPlacement() {
+    const QRect g = geometry();
+    surface_.setPlacement({float(g.x() * TwipsPerPixel), float(g.y() * TwipsPerPixel),
+                           float(g.width() * TwipsPerPixel), float(g.height() * TwipsPerPixel)});
+}
+
+} // namespace telvaro

@@ -1,0 +1,447 @@
+// The drawing surface's rules, checked on real pixels.
+#include "surface/surface.h"
+#include "surface/surface_widget.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace telvaro;
+
+namespace {
+
+constexpr Colour Back = Rgb(239, 239, 222);
+constexpr Colour Red = Rgb(255, 0, 0);
+constexpr Colour Yellow = Rgb(255, 255, 0);
+
+int countColour(const Surface& s, Colour c, bool persistent = false) {
+    int n = 0;
+    for (int y = 0; y < s.pixelHeight(); ++y) {
+        for (int x = 0; x < s.pixelWidth(); ++x) {
+            if ((persistent ? s.persistentPixel(x, y) : s.screenPixel(x, y)) == c) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+// A picture with no two neighbours alike, so a misplaced XOR cannot hide.
+void paintNoise(Surface& s, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> coord(0, 1 << 24);
+    s.SetScaleMode(ScaleMode::Pixels);
+    for (int y = 0; y < s.pixelHeight(); ++y) {
+        for (int x = 0; x < s.pixelWidth(); ++x) {
+            s.SetForeColor(Colour(coord(rng)) & 0xffffff);
+            s.Line(x, y, x, y);
+        }
+    }
+}
+
+struct PaintSpy : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestSurface : public QObject {
+    Q_OBJECT
+private slots:
+    void scaleModes_data();
+    void scaleModes();
+    void userScaleMapsCornersToEdges();
+    void persistence_data();
+    void persistence();
+    void printMovesCurrentPoint();
+    void textMetricsInScaleUnits();
+    void dotsAlternateAndEndPointsAreDrawn();
+    void lineIsTheSameEitherWayRound();
+    void changedRectangleIsWhatTheLineTouched();
+    void xorTwiceRestoresEveryPixel();
+    void farAwayLinesTouchOnlyInnerPixels_data();
+    void farAwayLinesTouchOnlyInnerPixels();
+    void nonFiniteCoordinatesDrawNothing();
+    void deviceScaleTwoKeepsLogicalFigures();
+    void widgetExposeShowsScreenAsItStands();
+    void widgetRepaintsOnlyWhatChanged();
+};
+
+void TestSurface::scaleModes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("unitsPerPixel");
+    QTest::newRow("twips") << int(ScaleMode::Twips) << 677.0 * 15 << 261.0 * 15 << 15.0;
+    QTest::newRow("pixels") << int(ScaleMode::Pixels) << 677.0 << 261.0 << 1.0;
+}
+
+void TestSurface::scaleModes() {
+    QFETCH(int, mode);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(double, unitsPerPixel);
+    Surface s(677, 261, Back);
+    s.Scale(-3, 9, 5, -2); // a user scale first: setting the mode must drop it
+    s.SetScaleMode(static_cast<ScaleMode>(mode));
+    QCOMPARE(s.ScaleLeft(), 0.0);
+    QCOMPARE(s.ScaleTop(), 0.0);
+    QCOMPARE(s.ScaleWidth(), width);
+    QCOMPARE(s.ScaleHeight(), height);
+    // A whole number of units per pixel lands on that pixel; y grows downwards.
+    s.SetForeColor(Red);
+    s.Line(100 * unitsPerPixel, 40 * unitsPerPixel, 100 * unitsPerPixel, 40 * unitsPerPixel);
+    QCOMPARE(s.screenPixel(100, 40), Red);
+    QCOMPARE(countColour(s, Red), 1);
+    QCOMPARE(s.scaleXFromPixel(100), 100 * unitsPerPixel);
+    QCOMPARE(s.scaleYFromPixel(40), 40 * unitsPerPixel);
+}
+
+void TestSurface::userScaleMapsCornersToEdges() {
+    Surface s(677, 261, Back);
+    s.Scale(0, 21.5, 4, -0.5);
+    QCOMPARE(s.ScaleMode(), ScaleMode::User);
+    QCOMPARE(s.ScaleLeft(), 0.0);
+    QCOMPARE(s.ScaleTop(), 21.5);
+    QCOMPARE(s.ScaleWidth(), 4.0);
+    QCOMPARE(s.ScaleHeight(), -22.0);
+    s.SetForeColor(Red);
+    s.Line(0, 21.5, 0, 21.5); // top-left corner
+    s.Line(4, -0.5, 4, -0.5); // bottom-right corner: the far edges belong to the area
+    s.Line(2, 0, 2, 0);       // y = 0 lies 21.5 / 22 of the way down
+    QCOMPARE(s.screenPixel(0, 0), Red);
+    QCOMPARE(s.screenPixel(676, 260), Red);
+    QCOMPARE(s.screenPixel(338, int(std::floor(21.5 / 22 * 261))), Red);
+    QCOMPARE(countColour(s, Red), 3);
+    // A switch back to a fixed unit drops the user scale.
+    s.SetScaleMode(ScaleMode::Pixels);
+    QCOMPARE(s.ScaleWidth(), 677.0);
+}
+
+void TestSurface::persistence_data() {
+    // What each image shows after: a line drawn with AutoRedraw `first`, a second line with
+    // AutoRedraw `second`, then `op` ("" none, "cls", "refresh", "toggle" just flips the flag).
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<bool>("screenHasFirst");
+    QTest::addColumn<bool>("screenHasSecond");
+    QTest::addColumn<bool>("imageHasFirst");
+    QTest::addColumn<bool>("imageHasSecond");
+    QTest::newRow("off, off") << false << false << "" << true << true << false << false;
+    QTest::newRow("on, on") << true << true << "" << true << true << true << true;
+    QTest::newRow("on, off, refresh") << true << false << "refresh" << true << false << true
+                                      << false;
+    QTest::newRow("off, off, refresh") << false << false << "refresh" << false << false << false
+                                       << false;
+    QTest::newRow("on, off, cls with off") << true << false << "cls" << true << false << true
+                                           << false;
+    QTest::newRow("off, on, cls with on") << false << true << "cls" << false << false << false
+                                          << false;
+    QTest::newRow("off, off, toggle") << false << false << "toggle" << true << true << false
+                                      << false;
+}
+
+void TestSurface::persistence() {
+    QFETCH(bool, first);
+    QFETCH(bool, second);
+    QFETCH(QString, op);
+    Surface s(50, 30, Back);
+    s.SetScaleMode(ScaleMode::Pixels);
+    s.SetForeColor(Red);
+    s.SetAutoRedraw(first);
+    s.Line(0, 5, 49, 5);
+    s.SetAutoRedraw(second);
+    s.Line(0, 20, 49, 20);
+    s.SetCurrentX(7);
+    s.SetCurrentY(9);
+    const auto generation = s.screenGeneration();
+    if (op == "cls") {
+        s.Cls();
+        QCOMPARE(s.CurrentX(), 0.0);
+        QCOMPARE(s.CurrentY(), 0.0);
+    } else if (op == "refresh") {
+        s.Refresh();
+    } else if (op == "toggle") {
+        s.SetAutoRedraw(!s.AutoRedraw());
+    }
+    QCOMPARE(s.screenGeneration() != generation, op == "cls" || op == "refresh");
+    QTEST(s.screenPixel(10, 5) == Red, "screenHasFirst");
+    QTEST(s.screenPixel(10, 20) == Red, "screenHasSecond");
+    QTEST(s.persistentPixel(10, 5) == Red, "imageHasFirst");
+    QTEST(s.persistentPixel(10, 20) == Red, "imageHasSecond");
+}
+
+void TestSurface::printMovesCurrentPoint() {
+    Surface s(300, 100, Back);
+    s.SetAutoRedraw(true);
+    s.SetForeColor(Rgb(0, 0, 128));
+    s.SetCurrentX(600);
+    s.SetCurrentY(300);
+    const float lineHeight = s.TextHeight("0");
+    s.Print("0.00");
+    QCOMPARE(s.CurrentX(), 0.0);
+    QCOMPARE(s.CurrentY(), 300.0 + lineHeight);
+    // Ink only right of and below the current point (40, 20) in pixels, within the text's extent,
+    // on both images since AutoRedraw is on.
+    QRect ink;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            if (s.screenPixel(x, y) != Back) {
+                ink |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    QVERIFY(ink.left() >= 40 && ink.top() >= 20);
+    QVERIFY(ink.right() <= 40 + std::ceil(s.TextWidth("0.00") / 15) + 1);
+    QVERIFY(ink.bottom() <= 20 + std::ceil(lineHeight / 15));
+    QCOMPARE(s.persistent(), s.screen());
+}
+
+void TestSurface::textMetricsInScaleUnits() {
+    Surface s(300, 100, Back);
+    const float twips = s.TextWidth("Decibel");
+    s.SetScaleMode(ScaleMode::Pixels);
+    const float pixels = s.TextWidth("Decibel");
+    QVERIFY(pixels > 10);
+    QCOMPARE(twips, pixels * 15);
+    s.SetFontSize(12);
+    QVERIFY(s.TextWidth("Decibel") > pixels);
+    QVERIFY(s.TextHeight("X") > 0);
+}
+
+void TestSurface::dotsAlternateAndEndPointsAreDrawn() {
+    Surface s(40, 20, Back);
+    s.SetScaleMode(ScaleMode::Pixels);
+    s.SetForeColor(Red);
+    s.Line(3, 2, 9, 2); // solid: 3..9 inclusive
+    for (int x = 0; x < 40; ++x) {
+        QCOMPARE(s.screenPixel(x, 2) == Red, x >= 3 && x <= 9);
+    }
+    s.SetDrawStyle(DrawStyle::Dot);
+    s.Line(3, 10, 12, 10);
+    for (int x = 3; x <= 12; ++x) {
+        QCOMPARE(s.screenPixel(x, 10) == Red, x % 2 == 0);
+    }
+    QCOMPARE(s.CurrentX(), 12.0);
+    QCOMPARE(s.CurrentY(), 10.0);
+}
+
+void TestSurface::lineIsTheSameEitherWayRound() {
+    Surface a(80, 60, Back), b(80, 60, Back);
+    for (Surface* s : {&a, &b}) {
+        s->SetScaleMode(ScaleMode::Pixels);
+        s->SetForeColor(Red);
+        s->SetDrawStyle(DrawStyle::Dot);
+    }
+    a.Line(2, 3, 71, 40);
+    b.Line(71, 40, 2, 3);
+    QCOMPARE(a.screen(), b.screen());
+}
+
+void TestSurface::changedRectangleIsWhatTheLineTouched() {
+    Surface s(100, 100, Back);
+    s.SetScaleMode(ScaleMode::Pixels);
+    QRegion reported;
+    s.setChangeListener([&](const QRect& r) { reported += r; });
+    s.SetForeColor(Red);
+    s.Line(10, 20, 30, 25);
+    QCOMPARE(reported.boundingRect(), QRect(QPoint(10, 20), QPoint(30, 25)));
+    reported = QRegion();
+    s.SetDrawWidth(3);
+    s.Line(50, -10, 50, 500); // clipped, three pixels wide
+    QCOMPARE(reported.boundingRect(), QRect(QPoint(49, 0), QPoint(51, 99)));
+}
+
+void TestSurface::xorTwiceRestoresEveryPixel() {
+    Surface s(97, 61, Back);
+    paintNoise(s, 7);
+    s.SetAutoRedraw(true);
+    s.Refresh();
+    s.SetAutoRedraw(false);
+    paintNoise(s, 8); // the screen now differs from the persistent image
+    s.SetAutoRedraw(true);
+    const QImage screen = s.screen(), image = s.persistent();
+    std::mt19937 rng(20261222);
+    std::uniform_real_distribution<double> near(-40, 140);
+    std::uniform_real_distribution<double> anyUnit(0, 1);
+    std::uniform_int_distribution<int> pick(0, 3);
+    QImage drawnOnce;
+    for (int i = 0; i < 3000; ++i) {
+        switch (pick(rng)) {
+        case 0:
+            s.SetScaleMode(ScaleMode::Pixels);
+            break;
+        case 1:
+            s.SetScaleMode(ScaleMode::Twips);
+            break;
+        case 2:
+            s.Scale(0, 21.34234847, 4, -0.7400575289);
+            break;
+        default:
+            s.Scale(-1e6, 1e6, 1e6, -1e6);
+            break;
+        }
+        auto coord = [&](bool x) {
+            const double t = near(rng) / 100;
+            return (x ? s.ScaleLeft() : s.ScaleTop()) +
+                   t * (x ? s.ScaleWidth() : s.ScaleHeight()) * (anyUnit(rng) < 0.1 ? 1e4 : 1);
+        };
+        const double x1 = coord(true), y1 = coord(false), x2 = coord(true), y2 = coord(false);
+        s.SetForeColor(Colour(rng()) & 0xffffff);
+        s.SetDrawStyle(pick(rng) < 2 ? DrawStyle::Dot : DrawStyle::Solid);
+        s.SetDrawWidth(std::int16_t(1 + pick(rng)));
+        s.SetDrawMode(DrawMode::XorPen);
+        s.Line(x1, y1, x2, y2);
+        if (i == 0) {
+            drawnOnce = s.screen();
+        }
+        s.Line(x1, y1, x2, y2);
+        if (s.screen() != screen || s.persistent() != image) {
+            QFAIL(qPrintable(QString("line %1: (%2, %3)-(%4, %5) left a trace")
+                                 .arg(i)
+                                 .arg(x1)
+                                 .arg(y1)
+                                 .arg(x2)
+                                 .arg(y2)));
+        }
+    }
+    QVERIFY(drawnOnce != screen); // the lines did draw something
+}
+
+void TestSurface::farAwayLinesTouchOnlyInnerPixels_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("far");
+    for (double far : {-999999.0, 1e9, -1e9, 1e30, -1e30}) {
+        for (int mode : {0, 1, 3}) {
+            QTest::addRow("mode %d, %g", mode, far) << mode << far;
+        }
+    }
+}
+
+void TestSurface::farAwayLinesTouchOnlyInnerPixels() {
+    QFETCH(int, mode);
+    QFETCH(double, far);
+    Surface s(677, 261, Back);
+    if (mode == 0) {
+        s.Scale(0, 21.34234847, 4, -0.7400575289);
+    } else {
+        s.SetScaleMode(static_cast<ScaleMode>(mode));
+    }
+    const QRect inner(0, 0, 677, 261);
+    QRegion reported;
+    s.setChangeListener([&](const QRect& r) { reported += r; });
+    s.SetForeColor(Red);
+    const double midX = s.ScaleLeft() + s.ScaleWidth() / 2;
+    const double midY = s.ScaleTop() + s.ScaleHeight() / 2;
+    s.Line(far, far, far, -far);  // wholly outside: nothing
+    s.Line(far, far, far * 1.5, far);
+    QCOMPARE(countColour(s, Red), 0);
+    s.Line(midX, far, midX, -far); // crosses the whole area top to bottom
+    QCOMPARE(countColour(s, Red), 261);
+    s.Line(far, midY, -far, midY); // and left to right
+    QCOMPARE(countColour(s, Red), 261 + 676);
+    s.Line(midX, midY, far, far * 0.7); // from inside to far away
+    QVERIFY(inner.contains(reported.boundingRect()));
+    QCOMPARE(s.CurrentX(), far);
+    QCOMPARE(s.CurrentY(), far * 0.7);
+}
+
+void TestSurface::nonFiniteCoordinatesDrawNothing() {
+    Surface s(60, 40, Back);
+    s.SetScaleMode(ScaleMode::Pixels);
+    s.SetForeColor(Red);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double bad : {nan, inf, -inf}) {
+        s.Line(10, 10, bad, 20);
+        s.Line(bad, 10, 20, 20);
+        s.Line(10, bad, 20, 20);
+        s.Line(10, 10, 20, bad);
+        s.SetCurrentX(bad);
+        s.Line(30, 30);
+        s.SetCurrentX(bad);
+        s.Print("x");
+    }
+    s.Scale(5, 5, 5, 5); // zero-sized scale: every position is undefined
+    s.Line(5, 5, 5, 5);
+    QCOMPARE(countColour(s, Back), 60 * 40);
+}
+
+void TestSurface::deviceScaleTwoKeepsLogicalFigures() {
+    Surface one(100, 50, Back), two(100, 50, Back, 2.0);
+    QCOMPARE(two.screen().size(), QSize(200, 100));
+    QCOMPARE(two.TextWidth("21.34"), one.TextWidth("21.34"));
+    QCOMPARE(two.TextHeight("0"), one.TextHeight("0"));
+    for (Surface* s : {&one, &two}) {
+        s->SetScaleMode(ScaleMode::Pixels);
+        s->SetForeColor(Red);
+        s->SetDrawMode(DrawMode::XorPen);
+        s->Line(3, 4, 60, 30);
+    }
+    QCOMPARE(countColour(two, Rgb(239, 239, 222) ^ Red), countColour(one, Back ^ Red));
+    // Each logical pixel is a 2 x 2 block of device pixels.
+    for (int y = 0; y < 50; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const QRgb p = two.screen().pixel(2 * x, 2 * y);
+            QCOMPARE(two.screen().pixel(2 * x + 1, 2 * y + 1), p);
+            QCOMPARE(p & 0xffffffu, one.screenPixel(x, y));
+        }
+    }
+}
+
+void TestSurface::widgetExposeShowsScreenAsItStands() {
+    SurfaceWidget w(QSize(60, 40), Back, 2);
+    QCOMPARE(w.size(), QSize(64, 44));
+    Surface& s = w.surface();
+    s.SetScaleMode(ScaleMode::Pixels);
+    s.SetForeColor(Red);
+    s.Line(0, 10, 59, 10); // AutoRedraw off: screen only
+    QImage shown = w.grab().toImage();
+    QCOMPARE(shown.pixel(2 + 30, 2 + 10) & 0xffffffu, Red);
+    w.update(); // an expose repaints from the screen image, not from the persistent one
+    shown = w.grab().toImage();
+    QCOMPARE(shown.pixel(2 + 30, 2 + 10) & 0xffffffu, Red);
+    s.Refresh();
+    shown = w.grab().toImage();
+    QCOMPARE(shown.pixel(2 + 30, 2 + 10) & 0xffffffu, Back);
+}
+
+void TestSurface::widgetRepaintsOnlyWhatChanged() {
+    SurfaceWidget w(QSize(200, 100), Back, 2);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    PaintSpy spy;
+    w.installEventFilter(&spy);
+    QCoreApplication::processEvents();
+    spy.painted = QRegion();
+    Surface& s = w.surface();
+    s.SetScaleMode(ScaleMode::Pixels);
+    s.SetForeColor(Yellow);
+    s.SetDrawMode(DrawMode::XorPen);
+    s.Line(50, 0, 50, 99);
+    s.Line(0, 30, 199, 30);
+    QTRY_VERIFY(!spy.painted.isEmpty());
+    // The two one-pixel lines, in widget coordinates past the border, and not the whole area.
+    QVERIFY(spy.painted.contains(QRect(52, 2, 1, 100)));
+    QVERIFY(spy.painted.contains(QRect(2, 32, 200, 1)));
+    qint64 area = 0;
+    for (const QRect& r : spy.painted) {
+        area += qint64(r.width()) * r.height();
+    }
+    QVERIFY2(area <= 100 + 200, qPrintable(QString::number(area)));
+}
+
+QTEST_MAIN(TestSurface)
+#include "tst_surface.moc"
