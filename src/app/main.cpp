@@ -1,19 +1,25 @@
-// Program entry: checks that there is a display, then opens the window.
-#include "surface/surface_widget.h"
+// Program entry: checks that there is a display, then opens the window and runs it.
+#include "main_window.h"
 
 #include <QApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Without a display Qt would abort with a long message; say it in one line instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         std::fputs("telvaro: no display to open the window on (DISPLAY is not set)\n", stderr);
         return 1;
     }
     QApplication app(argc, argv);
-    telvaro::SurfaceWidget w(QSize(677, 261), telvaro::Rgb(239, 239, 222), 2);
-    w.setWindowTitle("Telvaro");
-    w.show();
+    QApplication::setStyle(QStringLiteral("Fusion")); // the same look on every desktop
+    QGuiApplication::setDesktopFileName(QStringLiteral("telvaro"));
+
+    telvaro::frmMain window;
+    window.Load();
+    window.show();
+    window.raise();
+    window.activateWindow(); // the keyboard focus, also where no window manager gives it
     return app.exec();
 }

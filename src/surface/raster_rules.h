@@ -29,6 +29,10 @@ inline int pixelIndex(double p, int extent) {
     return std::clamp(i, 0, extent - 1);
 }
 
+// A line that comes from outside and, once clipped, keeps less than this of its length only
+// grazes the edge (a tick standing outward on the far edge): it leaves no mark.
+constexpr double GrazeLength = 4 * EdgeSlack;
+
 // Text is placed on whole pixels by the same rounding, without the clamp: text may start
 // outside the inner area and be cut off there.
 inline int textOrigin(double p) { return static_cast<int>(std::floor(p + EdgeSlack)); }

@@ -5,6 +5,7 @@
 #include "raster_rules.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -235,6 +236,9 @@ void Surface::rasterLine(double px1, double py1, double px2, double py2) {
         if (!clipToBox(px1, py1, px2, py2, xLo, xHi, yLo, yHi)) {
             return;
         }
+        if (std::abs(px2 - px1) + std::abs(py2 - py1) < raster::GrazeLength) {
+            return; // it only touches the edge from outside
+        }
         px1 = std::clamp(px1, xLo, xHi);
         py1 = std::clamp(py1, yLo, yHi);
         px2 = std::clamp(px2, xLo, xHi);
@@ -339,49 +343,129 @@ void Surface::plot(const Target& t, int x, int y) {
     }
 }
 
-QFont Surface::qfont() const {
-    QFont f(s_.font.family);
-    f.setStyleHint(QFont::SansSerif);
-    f.setPointSizeF(s_.font.points);
-    f.setBold(s_.font.bold);
-    return f;
+// Shaping text is the slow part of printing; labels repeat, so each font's metrics, the
+// widths and the rendered texts are kept.
+struct Surface::TextCache {
+    explicit TextCache(const TextFont& f)
+        : font(f), qfont(makeFont(f)), metrics(qfont, &measuringDevice()) {}
+    static QFont makeFont(const TextFont& f) {
+        QFont q(f.family);
+        q.setStyleHint(QFont::SansSerif);
+        q.setPointSizeF(f.points);
+        q.setBold(f.bold);
+        return q;
+    }
+    qreal advance(const QString& s) {
+        if (advances.size() > 1024) {
+            advances.clear();
+        }
+        auto it = advances.constFind(s);
+        if (it == advances.constEnd()) {
+            it = advances.insert(s, metrics.horizontalAdvance(s));
+        }
+        return *it;
+    }
+    // A text's coverage, rendered once at device resolution with a margin around it for
+    // glyphs that reach past their advance; printing blends it in the pen colour.
+    struct Mask {
+        QImage coverage; // Format_Alpha8, device pixels
+        int margin;      // logical pixels left of and above the text's origin
+    };
+    const Mask& mask(const QString& s, int dpr) {
+        if (masks.size() > 256) {
+            masks.clear();
+        }
+        auto it = masks.find(s);
+        if (it == masks.end()) {
+            constexpr int margin = 2;
+            const int w = int(std::ceil(advance(s))) + 2 * margin;
+            const int h = int(std::ceil(metrics.lineSpacing())) + 2 * margin;
+            QImage img(w * dpr, h * dpr, QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(dpr);
+            img.setDotsPerMeterX(raster::DotsPerMeter);
+            img.setDotsPerMeterY(raster::DotsPerMeter);
+            img.fill(Qt::transparent);
+            {
+                QPainter p(&img);
+                p.setFont(qfont);
+                p.setPen(Qt::black);
+                p.drawText(QPointF(margin, margin + metrics.ascent()), s);
+            }
+            it = masks.insert(s, Mask{img.convertToFormat(QImage::Format_Alpha8), margin});
+        }
+        return *it;
+    }
+
+    TextFont font;
+    QFont qfont;
+    QFontMetricsF metrics;
+    QHash<QString, qreal> advances;
+    QHash<QString, Mask> masks;
+};
+
+Surface::TextCache& Surface::text() const {
+    // The axis title switches between two sizes on every plot; keep a few fonts around.
+    for (const auto& cache : text_) {
+        if (cache->font == s_.font) {
+            return *cache;
+        }
+    }
+    if (text_.size() >= 4) {
+        text_.erase(text_.begin());
+    }
+    text_.push_back(std::make_shared<TextCache>(s_.font));
+    return *text_.back();
 }
 
 float Surface::TextWidth(const QString& s) const {
-    const QFontMetricsF fm(qfont(), &measuringDevice());
-    return static_cast<float>(fm.horizontalAdvance(s) * std::abs(s_.scale.width) / width_);
+    const qreal advance = text().advance(s);
+    return static_cast<float>(advance * std::abs(s_.scale.width) / width_);
 }
 
 float Surface::TextHeight(const QString&) const {
-    const QFontMetricsF fm(qfont(), &measuringDevice());
-    return static_cast<float>(fm.lineSpacing() * std::abs(s_.scale.height) / height_);
+    return static_cast<float>(text().metrics.lineSpacing() * std::abs(s_.scale.height) / height_);
+}
+
+// Text goes onto the images as its coverage blended in the pen colour, never XORed.
+void Surface::blendText(const QImage& coverage, int dx, int dy) {
+    const Target t = targets();
+    const QRect area = QRect(dx, dy, coverage.width(), coverage.height())
+                           .intersected(QRect(0, 0, width_ * dpr_, height_ * dpr_));
+    const Colour c = s_.pen.colour;
+    const int r = int(c >> 16), g = int((c >> 8) & 0xff), b = int(c & 0xff);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* cov = coverage.constScanLine(y - dy);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int a = cov[x - dx];
+            if (a == 0) {
+                continue;
+            }
+            for (QRgb* image : {t.screen, t.persistent}) {
+                if (!image) {
+                    continue;
+                }
+                QRgb& px = image[qsizetype(y) * t.stride + x];
+                auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
+                px = qRgb(mix(r, qRed(px)), mix(g, qGreen(px)), mix(b, qBlue(px)));
+            }
+        }
+    }
 }
 
 void Surface::Print(const QString& s) {
-    const QFont font = qfont();
-    const QFontMetricsF fm(font, &measuringDevice());
+    auto& cache = text();
     const double px = toDeviceX(s_.currentX), py = toDeviceY(s_.currentY);
     if (std::isfinite(px) && std::isfinite(py) && std::abs(px) < raster::TextReach &&
         std::abs(py) < raster::TextReach) {
         const int x0 = raster::textOrigin(px), y0 = raster::textOrigin(py);
-        auto draw = [&](QImage& img) {
-            QPainter p(&img);
-            p.setFont(font);
-            p.setPen(QColor::fromRgb(raster::opaque(s_.pen.colour)));
-            p.drawText(QPointF(x0, y0 + fm.ascent()), s);
-        };
-        draw(screen_);
-        if (s_.autoRedraw) {
-            draw(persistent_);
-        }
-        imagesReplaced();
-        // Antialiased glyph edges may reach a pixel beyond the advance.
-        const QRect box(x0 - 1, y0 - 1, int(std::ceil(fm.horizontalAdvance(s))) + 3,
-                        int(std::ceil(fm.lineSpacing())) + 3);
+        const TextCache::Mask& mask = cache.mask(s, dpr_);
+        blendText(mask.coverage, (x0 - mask.margin) * dpr_, (y0 - mask.margin) * dpr_);
+        const QRect box(x0 - mask.margin, y0 - mask.margin, mask.coverage.width() / dpr_,
+                        mask.coverage.height() / dpr_);
         notify(box.intersected(QRect(0, 0, width_, height_)));
     }
     s_.currentX = s_.scale.left;
-    s_.currentY += fm.lineSpacing() * s_.scale.height / height_;
+    s_.currentY += cache.metrics.lineSpacing() * s_.scale.height / height_;
 }
 
 } // namespace telvaro

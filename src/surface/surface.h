@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace telvaro {
 
@@ -43,6 +45,7 @@ struct TextFont {
     QString family = QStringLiteral("Sans Serif");
     float points = 8.25f;
     bool bold = false;
+    bool operator==(const TextFont&) const = default;
 };
 
 // Everything that changes how the next operation draws, in one place.
@@ -174,7 +177,9 @@ private:
     Target targets();
     void imagesReplaced();
     void plot(const Target& t, int x, int y);
-    QFont qfont() const;
+    struct TextCache;
+    TextCache& text() const;
+    void blendText(const QImage& coverage, int dx, int dy);
     void notify(const QRect& r) const;
 
     int width_, height_, dpr_;
@@ -186,6 +191,7 @@ private:
     std::uint64_t generation_ = 0;
     std::function<void(const QRect&)> changed_;
     std::function<void(const LineCall&)> lineObserver_;
+    mutable std::vector<std::shared_ptr<TextCache>> text_; // fonts lately used, measured once
 };
 
 } // namespace telvaro

@@ -1,0 +1,321 @@
+// Builds frmMain from the layout table and wires its events to their procedures.
+#include "main_window.h"
+
+#include "annotate/grid.h"
+#include "app/layout.h"
+#include "app/pictures.h"
+#include "app/placement.h"
+#include "interact/key_filter.h"
+#include "plot/commands.h"
+#include "surface/surface_widget.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace telvaro {
+
+namespace {
+
+constexpr int PlotBorder = 2; // pixels of the plot area's sunken frame on each side
+
+int px(int twips) { return twips / TwipsPerPixel; }
+
+QColor qcolour(Colour c) { return QColor::fromRgb(c); }
+
+// Font sizes are points at 96 dots per inch, so the layout does not change with the
+// display server's idea of its resolution.
+QFont uiFont(float points, bool bold = false) {
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(int(std::lround(points * 96 / 72)));
+    f.setBold(bold);
+    return f;
+}
+
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+void setColours(QWidget* w, Colour back, Colour fore) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, qcolour(back));
+    p.setColor(QPalette::WindowText, qcolour(fore));
+    w->setPalette(p);
+}
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+    const FormSpec form;
+    setWindowTitle(text(form.caption));
+    setWindowIcon(QPixmap::fromImage(AtomIcon()));
+    setColours(this, form.backColor, form.foreColor);
+    setAutoFillBackground(true);
+    resize(px(form.clientWidth), px(form.clientHeight));
+
+    canvas_ = new SurfaceWidget(QSize(px(form.clientWidth), px(form.clientHeight)),
+                                form.backColor, 0, this);
+    canvas_->setObjectName(QStringLiteral("frmMain"));
+    Surface& window = canvas_->surface();
+    window.SetForeColor(form.foreColor);
+    window.SetAutoRedraw(true); // what is printed on the window stays
+
+    for (const ControlSpec& c : FormLayout()) {
+        build(c);
+    }
+    applyTabOrder();
+    wire();
+}
+
+frmMain::~frmMain() = default;
+
+Surface& frmMain::windowSurface() { return canvas_->surface(); }
+Surface& frmMain::plotSurface() { return picDiagram_->surface(); }
+
+QWidget* frmMain::control(const QString& name) const {
+    if (name == canvas_->objectName()) {
+        return canvas_;
+    }
+    return canvas_->findChild<QWidget*>(name);
+}
+
+QWidget* frmMain::build(const ControlSpec& c) {
+    QWidget* parent = control(text(c.container));
+    Q_ASSERT(parent);
+    // Places are measured from the container's inner top-left corner.
+    int innerX = 0, innerY = 0;
+    if (auto* surface = qobject_cast<SurfaceWidget*>(parent); surface && surface != canvas_) {
+        innerX = innerY = surface->border();
+    }
+    const QString caption = text(c.caption);
+    QWidget* w = nullptr;
+    switch (c.kind) {
+    case Kind::Frame:
+        w = new QGroupBox(caption, parent);
+        break;
+    case Kind::OptionButton:
+        w = new QRadioButton(caption, parent); // one group per frame: Qt groups by parent
+        break;
+    case Kind::Label: {
+        auto* label = new QLabel(caption, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        w = label;
+        break;
+    }
+    case Kind::TextBox: {
+        auto* field = new QLineEdit(parent);
+        field->setAlignment(Qt::AlignCenter);
+        txtPar_[std::size_t(c.index)] = field;
+        w = field;
+        break;
+    }
+    case Kind::CommandButton: {
+        auto* button = new QPushButton(caption, parent);
+        // Enter presses the button that has the focus; there is no default button.
+        button->setAutoDefault(true);
+        w = button;
+        break;
+    }
+    case Kind::PictureBox: {
+        const QSize inner(px(c.width) - 2 * PlotBorder, px(c.height) - 2 * PlotBorder);
+        picDiagram_ = new SurfaceWidget(inner, colours::PlotBack, PlotBorder, parent);
+        w = picDiagram_;
+        break;
+    }
+    case Kind::Image: {
+        auto* image = new QLabel(parent);
+        image->setPixmap(QPixmap::fromImage(ResponseThumbnail()));
+        image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        w = image;
+        break;
+    }
+    }
+    w->setObjectName(ObjectName(c));
+    w->setGeometry(innerX + px(c.left), innerY + px(c.top), px(c.width), px(c.height));
+    w->setFont(uiFont(DefaultFontPoints));
+
+    switch (c.look) {
+    case Look::Default:
+    case Look::Picture:
+        break;
+    case Look::Panel:
+        setColours(w, colours::Panel, colours::Navy);
+        w->setAutoFillBackground(true);
+        break;
+    case Look::PanelLabel:
+        setColours(w, colours::Panel, colours::Navy);
+        w->setAutoFillBackground(true);
+        break;
+    case Look::Field: {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, qcolour(colours::PlotBack));
+        w->setPalette(p);
+        break;
+    }
+    case Look::Plot: {
+        Surface& s = picDiagram_->surface();
+        s.SetForeColor(colours::WindowText);
+        s.SetFontBold(true);
+        picDiagram_->setCursor(Qt::CrossCursor);
+        picDiagram_->setFocusPolicy(Qt::StrongFocus);
+        picDiagram_->setAccessibleName(QStringLiteral("Plot area"));
+        break;
+    }
+    case Look::Readout: {
+        auto* label = static_cast<QLabel*>(w);
+        setColours(w, colours::Panel, colours::ReadoutText);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFont(uiFont(DefaultFontPoints, true));
+        (c.name == "lblXcord" ? lblXcord_ : lblYcord_) = label;
+        break;
+    }
+    case Look::AxisTitle:
+        setColours(w, colours::Panel, colours::Navy);
+        w->setFont(uiFont(AxisTitleFontPoints));
+        break;
+    }
+    return w;
+}
+
+void frmMain::applyTabOrder() {
+    std::vector<std::pair<int, QWidget*>> chain;
+    for (const ControlSpec& c : FormLayout()) {
+        QWidget* w = control(ObjectName(c));
+        if (c.tabIndex != NoTabIndex && w->focusPolicy() != Qt::NoFocus) {
+            chain.emplace_back(c.tabIndex, w);
+        }
+    }
+    std::sort(chain.begin(), chain.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain[i - 1].second, chain[i].second);
+    }
+    // The fields are labelled by the label level with each of them.
+    const char* labels[] = {"lbl_CentFreq", "lbl_N", "lbl_Riple", "lbl_BW", "lbl_Qu"};
+    for (std::size_t i = 0; i < txtPar_.size(); ++i) {
+        auto* label = static_cast<QLabel*>(control(QString::fromLatin1(labels[i])));
+        txtPar_[i]->setAccessibleName(label->text().simplified());
+    }
+}
+
+void frmMain::wire() {
+    cmdPlot_ = static_cast<QPushButton*>(control(QStringLiteral("cmdPlot")));
+    cmdClear_ = static_cast<QPushButton*>(control(QStringLiteral("cmdClear")));
+    cmdExit_ = static_cast<QPushButton*>(control(QStringLiteral("cmdExit")));
+    connect(cmdPlot_, &QPushButton::clicked, this,
+            [this] { cmdPlot_Click(windowSurface(), plotSurface(), settings_); });
+    connect(cmdClear_, &QPushButton::clicked, this,
+            [this] { cmdClear_Click(windowSurface(), plotSurface(), settings_); });
+    connect(cmdExit_, &QPushButton::clicked, this, &QWidget::close);
+    for (QPushButton* b : canvas_->findChildren<QPushButton*>()) {
+        b->installEventFilter(this); // an access key moves the focus to its button
+    }
+
+    auto caption = [](QLabel* label) {
+        return [label](const QString& s) {
+            label->setText(s);
+            label->adjustSize(); // the readout sizes itself to its text, left edge fixed
+        };
+    };
+    crosshair_.reset(new Crosshair{plotSurface(), settings_,
+                                   Readout{caption(lblXcord_), caption(lblYcord_)}, {}});
+    connect(picDiagram_, &SurfaceWidget::mouseDown, this,
+            [this](std::int16_t b, std::int16_t s, float x, float y) {
+                picDiagram_MouseDown(*crosshair_, b, s, x, y);
+            });
+    connect(picDiagram_, &SurfaceWidget::mouseMove, this,
+            [this](std::int16_t b, std::int16_t s, float x, float y) {
+                picDiagram_MouseMove(*crosshair_, b, s, x, y);
+            });
+    connect(picDiagram_, &SurfaceWidget::mouseUp, this,
+            [this](std::int16_t b, std::int16_t s, float x, float y) {
+                picDiagram_MouseUp(*crosshair_, b, s, x, y);
+            });
+
+    fields_ = new ParameterFields(
+        [this](std::int16_t index, Colour c) {
+            QLineEdit* field = txtPar_.at(std::size_t(index));
+            QPalette p = field->palette();
+            p.setColor(QPalette::Base, qcolour(c));
+            field->setPalette(p);
+        },
+        this);
+    for (std::size_t i = 0; i < txtPar_.size(); ++i) {
+        fields_->watch(txtPar_[i], std::int16_t(i));
+    }
+}
+
+void frmMain::Move(float left, float top, float width, float height) {
+    // The outer rectangle is the client area plus whatever frame the window manager adds.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    move(int(std::lround(left / TwipsPerPixel)), int(std::lround(top / TwipsPerPixel)));
+    resize(int(std::lround(width / TwipsPerPixel)) - frame.width(),
+           int(std::lround(height / TwipsPerPixel)) - frame.height());
+}
+
+void frmMain::Load() {
+    const QSize screenSize = screen()->geometry().size();
+    const QSize outer = frameGeometry().size();
+    const WindowPlacement p =
+        PlaceWindow(float(screenSize.width() * TwipsPerPixel),
+                    float(screenSize.height() * TwipsPerPixel), float(outer.width() * TwipsPerPixel),
+                    float(outer.height() * TwipsPerPixel));
+    Move(p.left, p.top, p.width, p.height);
+    placement_ = p;
+    AssignPlotDefaults(settings_);
+    txtPar_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::Activate() {
+    if (activated_) {
+        return;
+    }
+    activated_ = true;
+    DrawGrid(plotSurface(), settings_);
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The frame's size is only known once the window is on the screen; if it took the
+    // outer size past what Load gave, give it that size again, frame included.
+    if (placement_ && frameGeometry().size() != geometry().size()) {
+        const WindowPlacement p = *placement_;
+        placement_.reset();
+        Move(p.left, p.top, p.width, p.height);
+    }
+    // Without a window manager nothing may ever activate the window; the first show
+    // stands in for the first activation, whichever comes first.
+    Activate();
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Qt clicks a button for its access key but leaves the focus where it was; the focus
+    // goes to the button first, as it would with a click.
+    if (event->type() == QEvent::Shortcut) {
+        if (auto* button = qobject_cast<QPushButton*>(watched)) {
+            button->setFocus(Qt::ShortcutFocusReason);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Activate();
+    }
+}
+
+} // namespace telvaro

@@ -1,0 +1,45 @@
+// The crosshair of the plot area: the MouseDown, MouseMove and MouseUp handlers of
+// picDiagram, which follow a held left button with an XOR crosshair and a readout.
+#pragma once
+
+#include "plot/plot_settings.h"
+#include "surface/surface.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace telvaro {
+
+// Sets the Captions of lblXcord and lblYcord.
+struct Readout {
+    std::function<void(const QString&)> setXCaption, setYCaption;
+};
+
+// What of the crosshair is on the screen now: it counts as shown only while the screen it
+// was drawn on has not been replaced since (Cls, Refresh).
+struct CrosshairTrace {
+    bool shown = false;
+    std::uint64_t screenGeneration = 0;
+    Pen pen; // the pen it was drawn with
+};
+
+// Everything the three handlers work on.
+struct Crosshair {
+    Surface& picDiagram;
+    PlotSettings& settings;
+    Readout readout;
+    CrosshairTrace trace;
+};
+
+// button: 1 left, 2 right, 4 middle (for moves the sum of the held buttons); shift is
+// ignored; x and y are in picDiagram's current scale. Each does nothing unless button is 1.
+void picDiagram_MouseDown(Crosshair& c, std::int16_t button, std::int16_t shift, float x,
+                          float y);
+void picDiagram_MouseMove(Crosshair& c, std::int16_t button, std::int16_t shift, float x,
+                          float y);
+void picDiagram_MouseUp(Crosshair& c, std::int16_t button, std::int16_t shift, float x,
+                        float y);
+
+} // namespace telvaro

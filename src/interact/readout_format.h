@@ -1,0 +1,14 @@
+// The crosshair readout's number format: the "0.###" pattern with the user's decimal
+// separator.
+#pragma once
+
+#include <QString>
+
+namespace telvaro {
+
+// Rounds to three decimals, a half away from zero, and shows at least one integer digit,
+// no trailing zeros, the separator even when no decimal remains ("2."), no thousands
+// separator, and a leading minus only on a value that does not round to zero.
+QString FormatReadout(double value);
+
+} // namespace telvaro

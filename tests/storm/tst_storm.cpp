@@ -1,0 +1,311 @@
+// A seeded storm of random input into the real main window: mouse, keys, access keys,
+// focus moves, resizes, hiding and minimising. After every step the program must still
+// hold what a user relies on. TELVARO_STORM_SEED and TELVARO_STORM_EVENTS override the
+// seed and the number of events; the seed is printed with every failure.
+#include "app/main_window.h"
+#include "surface/surface_widget.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <array>
+#include <memory>
+#include <set>
+
+using namespace telvaro;
+
+namespace {
+
+// Every colour the plot area may show once no crosshair is on it.
+const std::set<Colour> PlotColours = {Rgb(239, 239, 222), Rgb(80, 80, 80), Rgb(0, 0, 0),
+                                      Rgb(255, 0, 0),     Rgb(0, 0, 255),  Rgb(0, 192, 192)};
+
+constexpr Colour Tint = Rgb(211, 240, 254);
+
+quint64 envNumber(const char* name, quint64 fallback) {
+    bool ok = false;
+    const quint64 v = qEnvironmentVariable(name).toULongLong(&ok);
+    return ok ? v : fallback;
+}
+
+Colour baseOf(const QLineEdit* f) {
+    const QColor c = f->palette().color(QPalette::Base);
+    return Rgb(c.red(), c.green(), c.blue());
+}
+
+} // namespace
+
+class TestStorm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
+    void storm();
+
+private:
+    void step();
+    void mouseEvent();
+    void keyEvent();
+    void windowEvent();
+    void note(const QString& what);
+    QString check() const;
+
+    QRandomGenerator rng;
+    std::unique_ptr<frmMain> w;
+    SurfaceWidget* plot = nullptr;
+    std::array<QLineEdit*, 5> fields{};
+    bool leftJustReleased = false;
+    Qt::MouseButtons held;
+    // Evidence that the storm reached the program rather than bouncing off it.
+    bool typedSomething = false, plotted = false, crosshairShown = false;
+    QStringList recent; // the last steps, told with a failure
+};
+
+void TestStorm::storm() {
+    const quint64 seed = envNumber("TELVARO_STORM_SEED", QRandomGenerator::global()->generate());
+    const quint64 events = envNumber("TELVARO_STORM_EVENTS", 10000);
+    rng.seed(quint32(seed));
+    w = std::make_unique<frmMain>();
+    w->Load();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    plot = static_cast<SurfaceWidget*>(w->control(QStringLiteral("picDiagram")));
+    for (int i = 0; i < 5; ++i) {
+        fields[i] = static_cast<QLineEdit*>(w->control(QStringLiteral("txtPar(%1)").arg(i)));
+    }
+    for (quint64 i = 0; i < events; ++i) {
+        leftJustReleased = false;
+        step();
+        QCoreApplication::processEvents(); // repaints and focus changes, as a user's would
+        for (const QLineEdit* f : fields) {
+            typedSomething |= !f->text().isEmpty();
+        }
+        plotted |= w->plotSurface().ScaleMode() == ScaleMode::User;
+        crosshairShown |= w->plotSurface().DrawMode() == DrawMode::XorPen;
+        const QString broken = check();
+        if (!broken.isEmpty()) {
+            QFAIL(qPrintable(QString("seed %1, event %2: %3\nlast steps:\n  %4")
+                                 .arg(seed)
+                                 .arg(i)
+                                 .arg(broken, recent.join("\n  "))));
+        }
+    }
+    if (events >= 1000) {
+        QVERIFY2(typedSomething, qPrintable(QString("seed %1: nothing was typed").arg(seed)));
+        QVERIFY2(plotted, qPrintable(QString("seed %1: nothing was plotted").arg(seed)));
+        QVERIFY2(crosshairShown, qPrintable(QString("seed %1: no crosshair").arg(seed)));
+    }
+    // Exit comes last, the way a user ends the session.
+    QTest::keyClick(w.get(), Qt::Key_E, Qt::AltModifier);
+    QTRY_VERIFY2(!w->isVisible(), qPrintable(QString("seed %1: Alt+E did not close").arg(seed)));
+}
+
+void TestStorm::step() {
+    // Input reaches only the active window; a hidden, minimised or inactive one waits
+    // for the user to bring it back.
+    if (!w->isVisible() || w->isMinimized() || !w->isActiveWindow()) {
+        if (rng.bounded(2)) {
+            w->showNormal();
+            QApplication::setActiveWindow(w.get()); // as a click on its title bar would
+            (void)QTest::qWaitForWindowActive(w.get(), 2000);
+            note("show again");
+        }
+        return;
+    }
+    const int kind = rng.bounded(100);
+    if (kind < 55) {
+        mouseEvent();
+    } else if (kind < 93) {
+        keyEvent();
+    } else {
+        windowEvent();
+    }
+}
+
+void TestStorm::mouseEvent() {
+    static const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+    if (rng.bounded(8) == 0) { // a click into a field, to type there next
+        QLineEdit* f = fields[rng.bounded(5)];
+        QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(rng.bounded(f->width()), f->height() / 2));
+        note("click into " + f->objectName());
+        return;
+    }
+    const QRect inner = plot->innerRect();
+    QPointF at;
+    switch (rng.bounded(4)) {
+    case 0:
+    case 1: // inside the plot area
+        at = QPointF(inner.x() + rng.bounded(inner.width()), inner.y() + rng.bounded(inner.height()));
+        break;
+    case 2: // elsewhere in or near the window
+        at = QPointF(rng.bounded(-300, 1100), rng.bounded(-500, 600));
+        break;
+    default: // far outside, as a held button drags the pointer off the screen
+        at = QPointF(rng.bounded(-200000, 200000), rng.bounded(-200000, 200000));
+        break;
+    }
+    const Qt::MouseButton button = buttons[rng.bounded(3)];
+    QEvent::Type type = QEvent::MouseMove;
+    switch (rng.bounded(6)) {
+    case 0:
+        type = QEvent::MouseButtonPress;
+        break;
+    case 1:
+        type = QEvent::MouseButtonRelease;
+        break;
+    case 2:
+        type = QEvent::MouseButtonDblClick;
+        break;
+    default:
+        break;
+    }
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        held |= button;
+    } else if (type == QEvent::MouseButtonRelease) {
+        held &= ~button;
+    }
+    const Qt::KeyboardModifiers mods(rng.bounded(8) << 25); // Shift, Ctrl, Alt in any mix
+    QMouseEvent e(type, at, plot->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
+                  held, mods);
+    QApplication::sendEvent(plot, &e);
+    note(QString("mouse %1 button %2 held %3 at (%4, %5)")
+             .arg(int(type)).arg(int(button)).arg(int(held)).arg(at.x()).arg(at.y()));
+    leftJustReleased = type == QEvent::MouseButtonRelease && button == Qt::LeftButton;
+}
+
+void TestStorm::keyEvent() {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+    const int pick = rng.bounded(100);
+    if (pick < 3) {
+        static const Qt::Key access[] = {Qt::Key_O, Qt::Key_C, Qt::Key_A, Qt::Key_D, Qt::Key_P};
+        const Qt::Key key = access[rng.bounded(5)];
+        QTest::keyClick(target, key, Qt::AltModifier);
+        note(QString("alt+%1").arg(QChar(key)));
+        // A button clicks a moment after its access key; wait for it, so that the storm
+        // runs the same way whatever the machine's speed.
+        QTest::qWait(120);
+        return;
+    }
+    if (pick < 20) {
+        const int run = 1 + rng.bounded(6);
+        const Qt::Key key = rng.bounded(2) ? Qt::Key_Tab : Qt::Key_Return;
+        for (int i = 0; i < run; ++i) {
+            QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+            QTest::keyClick(now, key);
+        }
+        note(QString("%1 x %2").arg(key == Qt::Key_Tab ? "tab" : "enter").arg(run));
+        return;
+    }
+    if (pick < 30) { // keys without a character, and the editing shortcuts
+        static const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
+                                       Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Escape,
+                                       Qt::Key_Space};
+        const Qt::KeyboardModifiers mods(rng.bounded(4) << 25);
+        const Qt::Key key = keys[rng.bounded(8)];
+        QTest::keyClick(target, key, mods);
+        note(QString("key %1 mods %2 into %3").arg(int(key), 0, 16).arg(int(mods), 0, 16).arg(target->objectName()));
+        if (rng.bounded(2)) {
+            static const Qt::Key letters[] = {Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z,
+                                              Qt::Key_A};
+            QTest::keyClick(target, letters[rng.bounded(5)], Qt::ControlModifier);
+            note("ctrl+letter");
+        }
+        return;
+    }
+    // A character of any code from -1 to 300, or above.
+    int code = rng.bounded(-1, 302);
+    if (code == 301) {
+        static const int high[] = {0x00e9, 0x00b5, 0x20ac, 0x4e2d, 0xfffd};
+        code = high[rng.bounded(5)];
+    }
+    const QString text = code >= 0 ? QString(QChar(char16_t(code))) : QString();
+    const Qt::Key key = code >= 'a' && code <= 'z' ? Qt::Key(Qt::Key_A + code - 'a')
+                        : code >= 32 && code < 127 ? Qt::Key(code)
+                                                   : Qt::Key_unknown;
+    note(QString("char %1 into %2").arg(code).arg(target->objectName()));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : target,
+                          &release);
+}
+
+void TestStorm::windowEvent() {
+    switch (rng.bounded(5)) {
+    case 0:
+    case 1: {
+        const QSize size(1 + rng.bounded(4000), 1 + rng.bounded(3000));
+        w->resize(size);
+        note(QString("resize %1 x %2").arg(size.width()).arg(size.height()));
+        break;
+    }
+    case 2:
+        w->hide();
+        note("hide");
+        break;
+    case 3:
+        w->showMinimized();
+        note("minimise");
+        break;
+    default:
+        w->showNormal();
+        w->activateWindow();
+        (void)QTest::qWaitForWindowActive(w.get(), 2000);
+        note("show");
+        break;
+    }
+}
+
+void TestStorm::note(const QString& what) {
+    recent << QString("%1 (focus %2)").arg(what, QApplication::focusWidget()
+                                                     ? QApplication::focusWidget()->objectName()
+                                                     : QString("none"));
+    if (recent.size() > 10) {
+        recent.removeFirst();
+    }
+}
+
+QString TestStorm::check() const {
+    if (!w) {
+        return QStringLiteral("the window is gone");
+    }
+    int tinted = 0;
+    for (const QLineEdit* f : fields) {
+        for (const QChar ch : f->text()) {
+            if (!ch.isDigit() && ch != u'.' && ch != u'-') {
+                return QStringLiteral("field %1 holds \"%2\"").arg(f->objectName(), f->text());
+            }
+        }
+        if (baseOf(f) == Tint) {
+            ++tinted;
+            if (w->focusWidget() != f) {
+                return QStringLiteral("%1 is tinted, the focus is in %2 (window %3)")
+                    .arg(f->objectName(),
+                         w->focusWidget() ? w->focusWidget()->objectName() : QString("none"),
+                         w->isActiveWindow() ? "active" : "inactive");
+            }
+        }
+    }
+    if (tinted > 1) {
+        return QStringLiteral("%1 fields are tinted").arg(tinted);
+    }
+    if (leftJustReleased) {
+        const Surface& s = w->plotSurface();
+        for (int y = 0; y < s.pixelHeight(); ++y) {
+            for (int x = 0; x < s.pixelWidth(); ++x) {
+                if (!PlotColours.count(s.screenPixel(x, y))) {
+                    return QStringLiteral("crosshair pixel %1 at (%2, %3) after a release")
+                        .arg(s.screenPixel(x, y), 6, 16, QLatin1Char('0'))
+                        .arg(x)
+                        .arg(y);
+                }
+            }
+        }
+    }
+    return {};
+}
+
+QTEST_MAIN(TestStorm)
+#include "tst_storm.moc"
