@@ -126,7 +126,7 @@ Surface::Surface(int widthPx, int heightPx, Colour backColor, double devicePixel
       dpr_(std::max(1, static_cast<int>(std::lround(devicePixelRatio)))) {
     s_.backColor = backColor;
     screen_ = makeImage(width_, height_, dpr_, backColor);
-    persistent_ = screen_.copy();
+    persistent_ = screen_; // shared until the first drawing parts them
     resetScaleFor(ScaleMode::Twips);
 }
 
@@ -171,8 +171,9 @@ double Surface::scaleYFromPixel(double py) const {
 
 void Surface::SetBackColor(Colour c) {
     s_.backColor = c;
-    screen_.fill(raster::opaque(c));
+    screen_ = QImage();
     persistent_.fill(raster::opaque(c));
+    screen_ = persistent_;
     imagesReplaced();
     ++generation_;
     notify(QRect(0, 0, width_, height_));
@@ -180,8 +181,9 @@ void Surface::SetBackColor(Colour c) {
 
 void Surface::Cls() {
     if (s_.autoRedraw) {
+        screen_ = QImage(); // both images become the one background
         persistent_.fill(raster::opaque(s_.backColor));
-        screen_.fill(raster::opaque(s_.backColor));
+        screen_ = persistent_;
     } else {
         screen_ = persistent_;
     }
@@ -311,6 +313,16 @@ void Surface::rasterLine(double px1, double py1, double px2, double py2) {
 }
 
 Surface::Target Surface::targets() {
+    // While the screen shows exactly the persistent image (the window's surface always,
+    // the plot area until its first screen-only drawing) the two are one shared image:
+    // with AutoRedraw on, drawing into it once draws into both, and no second copy is kept.
+    if (s_.autoRedraw && screen_.constBits() == persistent_.constBits()) {
+        screen_ = QImage(); // our second reference must not make the image look shared
+        QRgb* one = reinterpret_cast<QRgb*>(persistent_.bits());
+        screen_ = persistent_;
+        bits_ = Target{};
+        return {one, nullptr, persistent_.bytesPerLine() / qsizetype(sizeof(QRgb))};
+    }
     // Asking an image for writable bits costs a full detach; only do it when an image is
     // new or shared with a copy someone holds, which must not see our drawing.
     if (!bits_.screen || !screen_.isDetached() || !persistent_.isDetached()) {
