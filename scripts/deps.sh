@@ -4,7 +4,7 @@
 # Usage: scripts/deps.sh build|test
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev libbenchmark-dev fonts-dejavu-core)
+build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2)
 test_pkgs=(xvfb xdotool imagemagick desktop-file-utils)
 
 case "${1:-build}" in

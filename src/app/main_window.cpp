@@ -7,6 +7,7 @@
 #include "app/placement.h"
 #include "interact/key_filter.h"
 #include "plot/commands.h"
+#include "surface/fonts.h"
 #include "surface/surface_widget.h"
 
 #include <QGroupBox>
@@ -35,7 +36,8 @@ QColor qcolour(Colour c) { return QColor::fromRgb(c); }
 // Font sizes are points at 96 dots per inch, so the layout does not change with the
 // display server's idea of its resolution.
 QFont uiFont(float points, bool bold = false) {
-    QFont f(QStringLiteral("Sans Serif"));
+    QFont f;
+    f.setFamilies(FontFamilies(QStringLiteral("Sans Serif")));
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(int(std::lround(points * 96 / 72)));
     f.setBold(bold);

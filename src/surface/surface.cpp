@@ -2,6 +2,7 @@
 // pixel is predictable and an XOR line drawn twice always restores the picture.
 #include "surface.h"
 
+#include "fonts.h"
 #include "raster_rules.h"
 
 #include <QFontMetricsF>
@@ -361,7 +362,8 @@ struct Surface::TextCache {
     explicit TextCache(const TextFont& f)
         : font(f), qfont(makeFont(f)), metrics(qfont, &measuringDevice()) {}
     static QFont makeFont(const TextFont& f) {
-        QFont q(f.family);
+        QFont q;
+        q.setFamilies(FontFamilies(f.family));
         q.setStyleHint(QFont::SansSerif);
         q.setPointSizeF(f.points);
         q.setBold(f.bold);

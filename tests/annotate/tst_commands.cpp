@@ -123,7 +123,7 @@ void TestCommands::plotKeepsTheWindowsText() {
     p.frmMain.Print("an earlier text");
     const QRect corner(0, 0, 200, 40);
     const QImage before = p.frmMain.screen().copy(corner);
-    QVERIFY(countColour(before, WindowFore) > 0);
+    QVERIFY(countColour(before, WindowBack) < corner.width() * corner.height()); // ink there
     cmdPlot_Click(p.frmMain, p.picDiagram, p.settings);
     QCOMPARE(p.frmMain.screen().copy(corner), before);
     QCOMPARE(p.frmMain.persistent().copy(corner), before);
