@@ -35,11 +35,8 @@ struct Crosshair {
 
 // button: 1 left, 2 right, 4 middle (for moves the sum of the held buttons); shift is
 // ignored; x and y are in picDiagram's current scale. Each does nothing unless button is 1.
-void picDiagram_MouseDown(Crosshair& c, std::int16_t button, std::int16_t shift, float x,
-                          float y);
-void picDiagram_MouseMove(Crosshair& c, std::int16_t button, std::int16_t shift, float x,
-                          float y);
-void picDiagram_MouseUp(Crosshair& c, std::int16_t button, std::int16_t shift, float x,
-                        float y);
+void picDiagram_MouseDown(Crosshair& c, std::int16_t button, std::int16_t shift, float x, float y);
+void picDiagram_MouseMove(Crosshair& c, std::int16_t button, std::int16_t shift, float x, float y);
+void picDiagram_MouseUp(Crosshair& c, std::int16_t button, std::int16_t shift, float x, float y);
 
 } // namespace telvaro

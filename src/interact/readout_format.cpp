@@ -51,8 +51,7 @@ QString FormatReadout(double value) {
     while (!fraction.empty() && fraction.back() == '0') {
         fraction.pop_back();
     }
-    const bool roundsToZero =
-        fraction.empty() && whole.find_first_not_of('0') == std::string::npos;
+    const bool roundsToZero = fraction.empty() && whole.find_first_not_of('0') == std::string::npos;
 
     QString out;
     if (value < 0 && !roundsToZero) {
