@@ -1,5 +1,6 @@
 // What a crosshair move costs on a shown plot area, handler and repaint of what it changed,
-// next to one whole repaint of the plot area, which is what a move must stay far below.
+// next to one whole repaint of the plot area and to drawing the diagram anew.
+#include "annotate/grid.h"
 #include "interact/crosshair.h"
 #include "plot/auto_scale.h"
 #include "plot/plot_curves.h"
@@ -76,14 +77,14 @@ void BM_CrosshairMove(benchmark::State& state) {
     const float x1 = float(pic.scaleXFromPixel(200)), y1 = float(pic.scaleYFromPixel(80));
     const float x2 = float(pic.scaleXFromPixel(420)), y2 = float(pic.scaleYFromPixel(170));
     picDiagram_MouseDown(area.cross, 1, 0, x1, y1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents();
     area.counter.paints = 0;
     bool second = false;
     for (auto _ : state) {
         second = !second;
         picDiagram_MouseMove(area.cross, 1, 0, second ? x2 : x1, second ? y2 : y1);
         // Runs the repaint of the rectangles the move reported, as the event loop would.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::sendPostedEvents();
     }
     if (area.counter.paints == 0) {
         state.SkipWithError("the moves were never repainted");
@@ -108,7 +109,7 @@ void BM_CrosshairMoveHandler(benchmark::State& state) {
         picDiagram_MouseMove(area.cross, 1, 0, second ? x2 : x1, second ? y2 : y1);
     }
     picDiagram_MouseUp(area.cross, 1, 0, x1, y1);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::sendPostedEvents();
 }
 BENCHMARK(BM_CrosshairMoveHandler);
 
@@ -129,5 +130,26 @@ void BM_PlotAreaRedraw(benchmark::State& state) {
         benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PlotAreaRedraw);
+
+// What a crosshair without the XOR pen would cost per move: the diagram drawn again
+// (scale, curves, grid) and the whole plot area repainted.
+void BM_PlotAreaReplot(benchmark::State& state) {
+    PlotArea area;
+    if (!area.shown()) {
+        state.SkipWithError("the plot area was never exposed");
+        return;
+    }
+    Surface& pic = area.widget.surface();
+    for (auto _ : state) {
+        pic.Cls();
+        pic.SetScaleMode(ScaleMode::Pixels);
+        const std::int32_t n = std::int32_t(pic.ScaleWidth());
+        AutoScale(pic, area.settings, area.settings.xMin, area.settings.xMax, n);
+        PlotCurves(pic, area.settings, area.settings.xMin, area.settings.xMax, n);
+        DrawGrid(pic, area.settings);
+        area.widget.repaint();
+    }
+}
+BENCHMARK(BM_PlotAreaReplot);
 
 } // namespace

@@ -27,23 +27,22 @@ QRect SurfaceWidget::innerRect() const {
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect inner = innerRect();
-    const QRect exposed = event->rect();
+    const QRegion exposed = event->region();
     // Whatever lies beyond the surface (a window made larger than its drawing area)
     // shows the background colour.
-    const QRegion outside = QRegion(exposed) - QRegion(inner);
-    for (const QRect& r : outside) {
+    for (const QRect& r : exposed - QRegion(inner)) {
         p.fillRect(r, QColor::fromRgb(surface_.BackColor()));
     }
-    if (border_ > 0) {
+    if (border_ > 0 && !(exposed - QRegion(inner.adjusted(0, 0, 0, 0))).isEmpty()) {
         qDrawShadePanel(&p, rect(), palette(), true, border_);
     }
-    const QRect target = exposed.intersected(inner);
-    if (!target.isEmpty()) {
-        const int k = surface_.deviceScale();
-        const QRect logical = target.translated(-border_, -border_);
-        const QRect source(logical.x() * k, logical.y() * k, logical.width() * k,
-                           logical.height() * k);
-        p.drawImage(target, surface_.screen(), source);
+    // Each changed rectangle on its own: a crosshair is two thin lines, not their box.
+    const int k = surface_.deviceScale();
+    for (const QRect& r : exposed & QRegion(inner)) {
+        const QRect logical = r.translated(-border_, -border_);
+        p.drawImage(r, surface_.screen(),
+                    QRect(logical.x() * k, logical.y() * k, logical.width() * k,
+                          logical.height() * k));
     }
 }
 
