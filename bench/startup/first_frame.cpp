@@ -52,7 +52,9 @@ long peakRssKb(pid_t pid) {
     return -1;
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; } // a window may vanish while we look
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+} // a window may vanish while we look
 
 } // namespace
 

@@ -53,7 +53,9 @@ constexpr ControlSpec Controls[] = {
 
 } // namespace
 
-std::span<const ControlSpec> FormLayout() { return Controls; }
+std::span<const ControlSpec> FormLayout() {
+    return Controls;
+}
 
 QString ObjectName(const ControlSpec& c) {
     QString name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));

@@ -29,9 +29,13 @@ namespace {
 
 constexpr int PlotBorder = 2; // pixels of the plot area's sunken frame on each side
 
-int px(int twips) { return twips / TwipsPerPixel; }
+int px(int twips) {
+    return twips / TwipsPerPixel;
+}
 
-QColor qcolour(Colour c) { return QColor::fromRgb(c); }
+QColor qcolour(Colour c) {
+    return QColor::fromRgb(c);
+}
 
 // Font sizes are points at 96 dots per inch, so the layout does not change with the
 // display server's idea of its resolution.
@@ -44,7 +48,9 @@ QFont uiFont(float points, bool bold = false) {
     return f;
 }
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 void setColours(QWidget* w, Colour back, Colour fore) {
     QPalette p = w->palette();
@@ -66,8 +72,8 @@ frmMain::frmMain(QWidget* parent)
     setAutoFillBackground(true);
     resize(px(form.clientWidth), px(form.clientHeight));
 
-    canvas_ = new SurfaceWidget(QSize(px(form.clientWidth), px(form.clientHeight)),
-                                form.backColor, 0, this);
+    canvas_ = new SurfaceWidget(QSize(px(form.clientWidth), px(form.clientHeight)), form.backColor,
+                                0, this);
     canvas_->setObjectName(QStringLiteral("frmMain"));
     Surface& window = canvas_->surface();
     window.SetForeColor(form.foreColor);
@@ -82,8 +88,12 @@ frmMain::frmMain(QWidget* parent)
 
 frmMain::~frmMain() = default;
 
-Surface& frmMain::windowSurface() { return canvas_->surface(); }
-Surface& frmMain::plotSurface() { return picDiagram_->surface(); }
+Surface& frmMain::windowSurface() {
+    return canvas_->surface();
+}
+Surface& frmMain::plotSurface() {
+    return picDiagram_->surface();
+}
 
 QWidget* frmMain::control(const QString& name) const {
     if (name == canvas_->objectName()) {
@@ -231,8 +241,8 @@ void frmMain::wire() {
             label->adjustSize(); // the readout sizes itself to its text, left edge fixed
         };
     };
-    crosshair_.reset(new Crosshair{plotSurface(), settings_,
-                                   Readout{caption(lblXcord_), caption(lblYcord_)}, {}});
+    crosshair_.reset(new Crosshair{
+        plotSurface(), settings_, Readout{caption(lblXcord_), caption(lblYcord_)}, {}});
     connect(picDiagram_, &SurfaceWidget::mouseDown, this,
             [this](std::int16_t b, std::int16_t s, float x, float y) {
                 picDiagram_MouseDown(*crosshair_, b, s, x, y);
@@ -270,10 +280,9 @@ void frmMain::Move(float left, float top, float width, float height) {
 void frmMain::Load() {
     const QSize screenSize = screen()->geometry().size();
     const QSize outer = frameGeometry().size();
-    const WindowPlacement p =
-        PlaceWindow(float(screenSize.width() * TwipsPerPixel),
-                    float(screenSize.height() * TwipsPerPixel), float(outer.width() * TwipsPerPixel),
-                    float(outer.height() * TwipsPerPixel));
+    const WindowPlacement p = PlaceWindow(
+        float(screenSize.width() * TwipsPerPixel), float(screenSize.height() * TwipsPerPixel),
+        float(outer.width() * TwipsPerPixel), float(outer.height() * TwipsPerPixel));
     Move(p.left, p.top, p.width, p.height);
     placement_ = p;
     AssignPlotDefaults(settings_);

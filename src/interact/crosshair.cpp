@@ -24,7 +24,8 @@ void horizontalLine(Surface& pic, float b) {
 // AutoRedraw is on (a move without a press after a release): in the persistent image a
 // Refresh would bring it back where no trace of it is kept, and nothing could take it away.
 // run carries out each line as a step of its own (MouseUp protects every step).
-template <typename Run> void drawCrosshairLines(Surface& pic, float x, float y, Run&& run) {
+template <typename Run>
+void drawCrosshairLines(Surface& pic, float x, float y, Run&& run) {
     const bool autoRedraw = pic.AutoRedraw();
     pic.SetAutoRedraw(false);
     run([&] { verticalLine(pic, x); });
@@ -48,7 +49,8 @@ bool onScreen(const Crosshair& c) {
 
 // Draws the crosshair at the stored position again with the pen it was drawn with, and
 // puts the plot area's pen back as it was.
-template <typename Run> void takeAway(Crosshair& c, Run&& run) {
+template <typename Run>
+void takeAway(Crosshair& c, Run&& run) {
     Surface& pic = c.picDiagram;
     const Pen pen = pic.state().pen;
     struct Restore {

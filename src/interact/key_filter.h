@@ -42,7 +42,7 @@ void txtPar_LostFocus(std::int16_t index,
 // window. It keeps which field is tinted, so that at most one ever is.
 class ParameterFields : public QObject {
     Q_OBJECT
-  public:
+public:
     explicit ParameterFields(std::function<void(std::int16_t, Colour)> setBackColor,
                              QObject* parent = nullptr);
 
@@ -52,10 +52,10 @@ class ParameterFields : public QObject {
     // The field that shows the focus tint, if any.
     std::optional<std::int16_t> tinted() const { return tinted_; }
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
+private:
     bool keyPress(QObject* field, std::int16_t index, const QKeyEvent& e);
     bool severalCharacters(QObject* field, std::int16_t index, const QKeyEvent& e);
     void deliver(QObject* field, QKeyEvent& replacement);

@@ -35,17 +35,23 @@ constexpr double GrazeLength = 4 * EdgeSlack;
 
 // Text is placed on whole pixels by the same rounding, without the clamp: text may start
 // outside the inner area and be cut off there.
-inline int textOrigin(double p) { return static_cast<int>(std::floor(p + EdgeSlack)); }
+inline int textOrigin(double p) {
+    return static_cast<int>(std::floor(p + EdgeSlack));
+}
 
 // Text this far outside the surface cannot show; it is not handed to the text engine.
 constexpr double TextReach = 1 << 20;
 
 // The dot style: every other pixel, counted along the line's major axis from the raster's
 // origin, so the dots of a line do not depend on where it starts or on clipping.
-inline bool dotIsOn(int along) { return (along & 1) == 0; }
+inline bool dotIsOn(int along) {
+    return (along & 1) == 0;
+}
 
 // Both end points of a line are drawn.
 
-inline QRgb opaque(Colour c) { return 0xff000000u | c; }
+inline QRgb opaque(Colour c) {
+    return 0xff000000u | c;
+}
 
 } // namespace telvaro::raster

@@ -46,8 +46,8 @@ inline void writePixel(QRgb& px, Colour colour, DrawMode mode) {
 // Liang-Barsky: trims the segment to the box, or reports that nothing of it is inside.
 // An end point moved onto a side of the box takes that side's value exactly: far-away
 // end points carry too little precision for the arithmetic to find the side again.
-bool clipToBox(double& x1, double& y1, double& x2, double& y2, double xLo, double xHi,
-               double yLo, double yHi) {
+bool clipToBox(double& x1, double& y1, double& x2, double& y2, double xLo, double xHi, double yLo,
+               double yHi) {
     const double dx = x2 - x1, dy = y2 - y1;
     double t0 = 0.0, t1 = 1.0;
     int side0 = -1, side1 = -1;
@@ -144,7 +144,9 @@ void Surface::resetScaleFor(enum ScaleMode mode) {
     updateDeviceFactors();
 }
 
-void Surface::SetScaleMode(enum ScaleMode mode) { resetScaleFor(mode); }
+void Surface::SetScaleMode(enum ScaleMode mode) {
+    resetScaleFor(mode);
+}
 
 void Surface::Scale(double x1, double y1, double x2, double y2) {
     s_.scale = {ScaleMode::User, x1, y1, x2 - x1, y2 - y1};
@@ -158,9 +160,13 @@ void Surface::updateDeviceFactors() {
     pixelsPerUnitY_ = s_.scale.height != 0.0 ? height_ / s_.scale.height : nan;
 }
 
-double Surface::toDeviceX(double u) const { return (u - s_.scale.left) * pixelsPerUnitX_; }
+double Surface::toDeviceX(double u) const {
+    return (u - s_.scale.left) * pixelsPerUnitX_;
+}
 
-double Surface::toDeviceY(double u) const { return (u - s_.scale.top) * pixelsPerUnitY_; }
+double Surface::toDeviceY(double u) const {
+    return (u - s_.scale.top) * pixelsPerUnitY_;
+}
 
 double Surface::scaleXFromPixel(double px) const {
     return s_.scale.left + px * s_.scale.width / width_;
@@ -225,11 +231,12 @@ void Surface::Line(double x1, double y1, double x2, double y2) {
     rasterLine(toDeviceX(x1), toDeviceY(y1), toDeviceX(x2), toDeviceY(y2));
 }
 
-void Surface::Line(double x2, double y2) { Line(s_.currentX, s_.currentY, x2, y2); }
+void Surface::Line(double x2, double y2) {
+    Line(s_.currentX, s_.currentY, x2, y2);
+}
 
 void Surface::rasterLine(double px1, double py1, double px2, double py2) {
-    if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) ||
-        !std::isfinite(py2)) {
+    if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) || !std::isfinite(py2)) {
         return;
     }
     const double xLo = -raster::EdgeSlack, xHi = width_ + raster::EdgeSlack;
@@ -306,7 +313,8 @@ void Surface::rasterLine(double px1, double py1, double px2, double py2) {
         }
     }
     // The pixels lie within the end points' box, widened by the pen across the line.
-    QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)));
+    QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
+              QPoint(std::max(x1, x2), std::max(y1, y2)));
     box = xMajor ? box.adjusted(0, spanFrom, 0, spanTo) : box.adjusted(spanFrom, 0, spanTo, 0);
     if (changed_) {
         notify(box.intersected(QRect(0, 0, width_, height_)));
@@ -338,7 +346,9 @@ Surface::Target Surface::targets() {
     return t;
 }
 
-void Surface::imagesReplaced() { bits_ = Target{}; }
+void Surface::imagesReplaced() {
+    bits_ = Target{};
+}
 
 void Surface::plot(const Target& t, int x, int y) {
     // Logical to device pixels: each logical pixel is a dpr x dpr block.
@@ -459,7 +469,9 @@ void Surface::blendText(const QImage& coverage, int dx, int dy) {
                     continue;
                 }
                 QRgb& px = image[qsizetype(y) * t.stride + x];
-                auto mix = [a](int src, int dst) { return (src * a + dst * (255 - a) + 127) / 255; };
+                auto mix = [a](int src, int dst) {
+                    return (src * a + dst * (255 - a) + 127) / 255;
+                };
                 px = qRgb(mix(r, qRed(px)), mix(g, qGreen(px)), mix(b, qBlue(px)));
             }
         }

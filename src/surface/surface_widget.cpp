@@ -38,11 +38,11 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     }
     // Each changed rectangle on its own: a crosshair is two thin lines, not their box.
     const int k = surface_.deviceScale();
-    for (const QRect& r : exposed & QRegion(inner)) {
+    for (const QRect& r : exposed& QRegion(inner)) {
         const QRect logical = r.translated(-border_, -border_);
-        p.drawImage(r, surface_.screen(),
-                    QRect(logical.x() * k, logical.y() * k, logical.width() * k,
-                          logical.height() * k));
+        p.drawImage(
+            r, surface_.screen(),
+            QRect(logical.x() * k, logical.y() * k, logical.width() * k, logical.height() * k));
     }
 }
 

@@ -56,7 +56,7 @@ void applyScale(Surface& pic, const QList<double>& scale, const PlotSettings& se
 
 class TestAnnotate : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase();
     void cleanup();
 
@@ -79,7 +79,7 @@ class TestAnnotate : public QObject {
     void titleStacksDownward();
     void emptyTitlePrintsNothing();
 
-  private:
+private:
     QLocale startLocale_;
 };
 

@@ -43,7 +43,7 @@ QImage gridOnly(const Surface& like, const PlotSettings& s) {
 
 class TestCommands : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void plotDrawsTheWholeDiagram();
     void twoPlotsInARow();
     void plotKeepsTheWindowsText();

@@ -19,7 +19,9 @@ using namespace telvaro;
 
 namespace {
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 const ControlSpec& spec(const QString& name) {
     for (const ControlSpec& c : FormLayout()) {
@@ -40,7 +42,9 @@ int countColour(const Surface& s, Colour c) {
     return n;
 }
 
-Colour rgbOf(const QColor& c) { return Rgb(c.red(), c.green(), c.blue()); }
+Colour rgbOf(const QColor& c) {
+    return Rgb(c.red(), c.green(), c.blue());
+}
 
 } // namespace
 
@@ -70,7 +74,9 @@ private:
     QWidget* c(const char* name) { return w->control(QString::fromLatin1(name)); }
 };
 
-void TestApp::initTestCase() { QApplication::setStyle(QStringLiteral("Fusion")); }
+void TestApp::initTestCase() {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+}
 
 void TestApp::init() {
     w = std::make_unique<frmMain>();
@@ -79,7 +85,9 @@ void TestApp::init() {
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
 }
 
-void TestApp::cleanup() { w.reset(); }
+void TestApp::cleanup() {
+    w.reset();
+}
 
 void TestApp::everyControlOfTheTable_data() {
     QTest::addColumn<QString>("name");
@@ -184,7 +192,7 @@ void TestApp::windowAsCreatedAndLoaded() {
     // Load gives the window its outer size of 12000 x 8520 twips, frame included.
     QCOMPARE(w->frameGeometry().size(), QSize(800, 568));
     frmMain fresh;
-    QCOMPARE(fresh.size(), QSize(792, 541)); // the client area as created
+    QCOMPARE(fresh.size(), QSize(792, 541));  // the client area as created
     QCOMPARE(fresh.settings().gridCountX, 0); // defaults come with Load, not before
 
     Surface& window = w->windowSurface();
@@ -224,10 +232,9 @@ void TestApp::tabChainFollowsTabIndices() {
     // In ascending tab index; each group of option buttons is one stop, entered at its
     // lowest tab index while none is selected, as Qt does for exclusive groups.
     const QStringList expected = {
-        "txtPar(0)",     "txtPar(1)",           "txtPar(2)", "txtPar(3)", "txtPar(4)",
-        "picDiagram",    "cmd_Phase",           "cmd_Delay", "cmd_Amplitude",
-        "Option_RaisedCosine", "Option_BS",     "cmdPlot",   "cmdExit",   "cmdClear",
-        "txtPar(0)"};
+        "txtPar(0)",  "txtPar(1)", "txtPar(2)", "txtPar(3)",     "txtPar(4)",
+        "picDiagram", "cmd_Phase", "cmd_Delay", "cmd_Amplitude", "Option_RaisedCosine",
+        "Option_BS",  "cmdPlot",   "cmdExit",   "cmdClear",      "txtPar(0)"};
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -246,17 +253,17 @@ void TestApp::placement_data() {
     QTest::addColumn<float>("windowH");
     QTest::addColumn<float>("left");
     QTest::addColumn<float>("top");
-    QTest::newRow("exactly 12000 wide: top-left") << 12000.f << 9000.f << 12000.f << 8520.f
-                                                  << 0.f << 0.f;
+    QTest::newRow("exactly 12000 wide: top-left")
+        << 12000.f << 9000.f << 12000.f << 8520.f << 0.f << 0.f;
     QTest::newRow("narrower: top-left") << 9600.f << 7200.f << 12000.f << 8520.f << 0.f << 0.f;
-    QTest::newRow("1024 x 768 pixels") << 15360.f << 11520.f << 12000.f << 8520.f << 1680.f
-                                       << 1500.f;
-    QTest::newRow("odd differences halve toward zero") << 14895.f << 7185.f << 12000.f
-                                                       << 8520.f << 1447.f << -667.f;
-    QTest::newRow("lower than the window") << 19200.f << 7200.f << 12000.f << 8520.f << 3600.f
-                                           << -660.f;
-    QTest::newRow("created size differs") << 19200.f << 14400.f << 11880.f << 8115.f << 3660.f
-                                          << 3142.f;
+    QTest::newRow("1024 x 768 pixels")
+        << 15360.f << 11520.f << 12000.f << 8520.f << 1680.f << 1500.f;
+    QTest::newRow("odd differences halve toward zero")
+        << 14895.f << 7185.f << 12000.f << 8520.f << 1447.f << -667.f;
+    QTest::newRow("lower than the window")
+        << 19200.f << 7200.f << 12000.f << 8520.f << 3600.f << -660.f;
+    QTest::newRow("created size differs")
+        << 19200.f << 14400.f << 11880.f << 8115.f << 3660.f << 3142.f;
 }
 
 void TestApp::placement() {
@@ -300,7 +307,7 @@ void TestApp::accessKeysRunTheCommands() {
     QVERIFY(countColour(pic, Rgb(0, 0, 255)) > 0);
     QVERIFY(countColour(pic, Rgb(0, 192, 192)) > 0);
     QVERIFY(countColour(w->windowSurface(), Rgb(0, 0, 128)) > 0); // labels and title
-    QCOMPARE(QApplication::focusWidget(), c("cmdPlot")); // an access key moves the focus
+    QCOMPARE(QApplication::focusWidget(), c("cmdPlot"));          // an access key moves the focus
 
     QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier);
     QTRY_COMPARE(countColour(pic, Rgb(255, 0, 0)), 0);
@@ -327,7 +334,9 @@ void TestApp::optionButtonsExcludeWithinTheirFrameOnly() {
     auto* cheby = static_cast<QRadioButton*>(c("Option_Cheby"));
     auto* bessel = static_cast<QRadioButton*>(c("Option_Bessel"));
     // Click on the round indicator at the left, where every option button takes a click.
-    auto click = [](QWidget* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); };
+    auto click = [](QWidget* b) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    };
     click(lowPass);
     click(cheby);
     QVERIFY(lowPass->isChecked() && cheby->isChecked());

@@ -59,7 +59,9 @@ QRect onScreen(const QRect& client, const QString& name) {
     return r.translated(offset);
 }
 
-QRect plotInner(const QRect& client) { return onScreen(client, "picDiagram").adjusted(2, 2, -2, -2); }
+QRect plotInner(const QRect& client) {
+    return onScreen(client, "picDiagram").adjusted(2, 2, -2, -2);
+}
 
 // The strip of the window left of the plot area, where the y labels and the title stand.
 QRect leftMargin(const QRect& client) {
@@ -105,7 +107,9 @@ void TestEndToEnd::init() {
     QCOMPARE(app->clientRect().size(), QSize(800, 568));
 }
 
-void TestEndToEnd::cleanup() { app.reset(); }
+void TestEndToEnd::cleanup() {
+    app.reset();
+}
 
 bool TestEndToEnd::shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs) {
     return eventually(
@@ -151,9 +155,8 @@ void TestEndToEnd::crosshairRestoresThePictureAndEnterMovesTheTint() {
     const QRect client = app->clientRect();
     const QRect plot = plotInner(client);
     app->key(QStringLiteral("alt+o"));
-    QVERIFY(shotWhere([&](const QImage& s) {
-        return count(s, plot, Red) > 100 && count(s, plot, Grid) > 300;
-    }));
+    QVERIFY(shotWhere(
+        [&](const QImage& s) { return count(s, plot, Red) > 100 && count(s, plot, Grid) > 300; }));
     dragAndCheckRestored(*app, plot, 1);
     QVERIFY(!QTest::currentTestFailed());
 
@@ -181,8 +184,8 @@ void TestEndToEnd::dragAndCheckRestored(App& a, const QRect& plot, int scale) {
     const QPoint from = plot.topLeft() + QPoint(150, 120) * scale;
     const QPoint to = plot.topLeft() + QPoint(400, 60) * scale;
     a.mouse({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-             "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5),
-             "mousemove", QString::number(to.x()), QString::number(to.y())});
+             "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5), "mousemove",
+             QString::number(to.x()), QString::number(to.y())});
     QVERIFY2(shotWhere([&](const QImage& s) { return count(s, plot, XorOverBackground) > 50; }),
              "no XOR crosshair while the left button is held");
     a.mouse({"mouseup", "1"});
@@ -209,8 +212,8 @@ void TestEndToEnd::nothingIsWritten() {
     QVERIFY(a.waitForExit(5000));
     QCOMPARE(a.process().exitCode(), 0);
     for (const QTemporaryDir* dir : {&home, &config, &cache, &data, &work}) {
-        QDirIterator it(dir->path(), QDir::AllEntries | QDir::Hidden | QDir::System |
-                                         QDir::NoDotAndDotDot,
+        QDirIterator it(dir->path(),
+                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
         QVERIFY2(!it.hasNext(), qPrintable("written: " + (it.hasNext() ? it.next() : QString())));
     }

@@ -42,7 +42,7 @@ public:
         const QString& workingDir = {});
     ~App();
 
-    bool waitForWindow(int timeoutMs = 15000); // the window "Telvaro" is mapped
+    bool waitForWindow(int timeoutMs = 15000);   // the window "Telvaro" is mapped
     QRect clientRect() const { return client_; } // on the screen, in pixels
     QString windowId() const { return window_; }
     QProcess& process() { return process_; }

@@ -156,7 +156,7 @@ char* toString(const PenState& p) {
 
 class TestCrosshair : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void pressAndReleaseWithoutMoveDrawNothing();
     void dragRestoresEveryPixel();
     void crosshairIsTheXorOfItsDots_data();

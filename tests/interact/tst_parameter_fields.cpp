@@ -149,7 +149,7 @@ Q_DECLARE_METATYPE(Stroke)
 
 class TestParameterFields : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void keyPressTable_data();
     void keyPressTable();
     void keyCodes_data();

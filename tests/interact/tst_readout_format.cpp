@@ -9,7 +9,7 @@ using namespace telvaro;
 
 class TestReadoutFormat : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void format_data();
     void format();
 };

@@ -107,7 +107,7 @@ void bothPictures() {
 
 class TestPictures : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void sizeAndOpacity_data() { bothPictures(); }
     void sizeAndOpacity();
     void sameEveryTime_data() { bothPictures(); }

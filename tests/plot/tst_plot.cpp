@@ -20,7 +20,9 @@ namespace {
 constexpr Colour Back = Rgb(239, 239, 222);
 
 // Ten significant digits, the way the worked figures are printed.
-QString sig10(double v) { return QString::number(v, 'g', 10); }
+QString sig10(double v) {
+    return QString::number(v, 'g', 10);
+}
 
 #define COMPARE_10(actual, expected) QCOMPARE(sig10(actual), sig10(expected))
 
@@ -79,7 +81,8 @@ void TestPlot::settingsBeforeAndAfterDefaults() {
     static_assert(offsetof(PlotSettings, cursorColour) < offsetof(PlotSettings, gridCountX));
     static_assert(offsetof(PlotSettings, yTitle) < offsetof(PlotSettings, yLabelWidth));
     static_assert(sizeof(PlotSettings::xMin) == 8 && sizeof(PlotSettings::cursorLastX) == 4);
-    static_assert(sizeof(PlotSettings::curveShown[0]) == 4 && sizeof(PlotSettings::gridCountX) == 4);
+    static_assert(sizeof(PlotSettings::curveShown[0]) == 4 &&
+                  sizeof(PlotSettings::gridCountX) == 4);
 
     PlotSettings s;
     QCOMPARE(s.xMin, 0.0);
@@ -149,14 +152,12 @@ void TestPlot::autoScale_data() {
     QTest::addColumn<double>("top");
     QTest::addColumn<double>("bottom");
     QTest::addColumn<double>("step");
-    QTest::newRow("all, n = 677") << 677 << 0b111 << 21.34234847 << -0.7400575289
-                                  << 0.005908419378;
-    QTest::newRow("all, n = 100") << 100 << 0b111 << 20.87809666 << -0.7353580159
-                                  << 0.03999999911;
+    QTest::newRow("all, n = 677") << 677 << 0b111 << 21.34234847 << -0.7400575289 << 0.005908419378;
+    QTest::newRow("all, n = 100") << 100 << 0b111 << 20.87809666 << -0.7353580159 << 0.03999999911;
     QTest::newRow("curve 3, n = 2: the seed counts") << 2 << 0b100 << 3.479459125 << 1.0 << 2.0;
     QTest::newRow("all, n = 2") << 2 << 0b111 << 4.859886001 << 1.0 << 2.0;
-    QTest::newRow("curve 2, n = 677") << 677 << 0b010 << 21.34234847 << 0.006629428954
-                                      << 0.005908419378;
+    QTest::newRow("curve 2, n = 677")
+        << 677 << 0b010 << 21.34234847 << 0.006629428954 << 0.005908419378;
 }
 
 void TestPlot::autoScale() {
@@ -235,8 +236,8 @@ void TestPlot::plotCurvesTracesEachShownCurve() {
     rec.attach(pic);
     PlotCurves(pic, s, s.xMin, s.xMax, n);
 
-    QCOMPARE(rec.colours, (std::vector<Colour>{s.curveColour[1], s.curveColour[2],
-                                               s.curveColour[3]}));
+    QCOMPARE(rec.colours,
+             (std::vector<Colour>{s.curveColour[1], s.curveColour[2], s.curveColour[3]}));
     const double firstY[] = {1, 0, 0};
     for (int k = 0; k < 3; ++k) {
         const auto& c = rec.curves[k];

@@ -137,7 +137,8 @@ void TestStorm::mouseEvent() {
     switch (rng.bounded(4)) {
     case 0:
     case 1: // inside the plot area
-        at = QPointF(inner.x() + rng.bounded(inner.width()), inner.y() + rng.bounded(inner.height()));
+        at = QPointF(inner.x() + rng.bounded(inner.width()),
+                     inner.y() + rng.bounded(inner.height()));
         break;
     case 2: // elsewhere in or near the window
         at = QPointF(rng.bounded(-300, 1100), rng.bounded(-500, 600));
@@ -167,11 +168,15 @@ void TestStorm::mouseEvent() {
         held &= ~button;
     }
     const Qt::KeyboardModifiers mods(rng.bounded(8) << 25); // Shift, Ctrl, Alt in any mix
-    QMouseEvent e(type, at, plot->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
-                  held, mods);
+    QMouseEvent e(type, at, plot->mapToGlobal(at),
+                  type == QEvent::MouseMove ? Qt::NoButton : button, held, mods);
     QApplication::sendEvent(plot, &e);
     note(QString("mouse %1 button %2 held %3 at (%4, %5)")
-             .arg(int(type)).arg(int(button)).arg(int(held)).arg(at.x()).arg(at.y()));
+             .arg(int(type))
+             .arg(int(button))
+             .arg(int(held))
+             .arg(at.x())
+             .arg(at.y()));
     leftJustReleased = type == QEvent::MouseButtonRelease && button == Qt::LeftButton;
 }
 
@@ -199,13 +204,16 @@ void TestStorm::keyEvent() {
         return;
     }
     if (pick < 30) { // keys without a character, and the editing shortcuts
-        static const Qt::Key keys[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
-                                       Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Escape,
-                                       Qt::Key_Space};
+        static const Qt::Key keys[] = {Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Home,
+                                       Qt::Key_End,    Qt::Key_Delete, Qt::Key_Backspace,
+                                       Qt::Key_Escape, Qt::Key_Space};
         const Qt::KeyboardModifiers mods(rng.bounded(4) << 25);
         const Qt::Key key = keys[rng.bounded(8)];
         QTest::keyClick(target, key, mods);
-        note(QString("key %1 mods %2 into %3").arg(int(key), 0, 16).arg(int(mods), 0, 16).arg(target->objectName()));
+        note(QString("key %1 mods %2 into %3")
+                 .arg(int(key), 0, 16)
+                 .arg(int(mods), 0, 16)
+                 .arg(target->objectName()));
         if (rng.bounded(2)) {
             static const Qt::Key letters[] = {Qt::Key_C, Qt::Key_V, Qt::Key_X, Qt::Key_Z,
                                               Qt::Key_A};
@@ -229,7 +237,7 @@ void TestStorm::keyEvent() {
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : target,
-                          &release);
+                            &release);
 }
 
 void TestStorm::windowEvent() {
@@ -259,9 +267,9 @@ void TestStorm::windowEvent() {
 }
 
 void TestStorm::note(const QString& what) {
-    recent << QString("%1 (focus %2)").arg(what, QApplication::focusWidget()
-                                                     ? QApplication::focusWidget()->objectName()
-                                                     : QString("none"));
+    recent << QString("%1 (focus %2)")
+                  .arg(what, QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                         : QString("none"));
     if (recent.size() > 10) {
         recent.removeFirst();
     }

@@ -140,16 +140,16 @@ void TestSurface::persistence_data() {
     QTest::addColumn<bool>("imageHasSecond");
     QTest::newRow("off, off") << false << false << "" << true << true << false << false;
     QTest::newRow("on, on") << true << true << "" << true << true << true << true;
-    QTest::newRow("on, off, refresh") << true << false << "refresh" << true << false << true
-                                      << false;
-    QTest::newRow("off, off, refresh") << false << false << "refresh" << false << false << false
-                                       << false;
-    QTest::newRow("on, off, cls with off") << true << false << "cls" << true << false << true
-                                           << false;
-    QTest::newRow("off, on, cls with on") << false << true << "cls" << false << false << false
-                                          << false;
-    QTest::newRow("off, off, toggle") << false << false << "toggle" << true << true << false
-                                      << false;
+    QTest::newRow("on, off, refresh")
+        << true << false << "refresh" << true << false << true << false;
+    QTest::newRow("off, off, refresh")
+        << false << false << "refresh" << false << false << false << false;
+    QTest::newRow("on, off, cls with off")
+        << true << false << "cls" << true << false << true << false;
+    QTest::newRow("off, on, cls with on")
+        << false << true << "cls" << false << false << false << false;
+    QTest::newRow("off, off, toggle")
+        << false << false << "toggle" << true << true << false << false;
 }
 
 void TestSurface::persistence() {
@@ -345,7 +345,7 @@ void TestSurface::farAwayLinesTouchOnlyInnerPixels() {
     s.SetForeColor(Red);
     const double midX = s.ScaleLeft() + s.ScaleWidth() / 2;
     const double midY = s.ScaleTop() + s.ScaleHeight() / 2;
-    s.Line(far, far, far, -far);  // wholly outside: nothing
+    s.Line(far, far, far, -far); // wholly outside: nothing
     s.Line(far, far, far * 1.5, far);
     QCOMPARE(countColour(s, Red), 0);
     s.Line(midX, far, midX, -far); // crosses the whole area top to bottom
