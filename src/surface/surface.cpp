@@ -89,25 +89,13 @@ bool clipToBox(double& x1, double& y1, double& x2, double& y2, double xLo, doubl
     return true;
 }
 
-// Bresenham's stepping for a one-pixel pen on a one-to-one raster, kept small so that
-// everything lives in registers; both end points are drawn.
-template <DrawMode Mode>
-void thinLine(const Surface::Target& t, int x, int y, int x2, int y2, bool xMajor, bool dotted,
-              Colour colour) {
-    const int dx = std::abs(x2 - x), dy = -std::abs(y2 - y);
-    const int sx = x < x2 ? 1 : -1, sy = y < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (;;) {
-        if (!dotted || raster::dotIsOn(xMajor ? x : y)) {
-            const qsizetype at = qsizetype(y) * t.stride + x;
-            writePixel(t.screen[at], colour, Mode);
-            if (t.persistent) {
-                writePixel(t.persistent[at], colour, Mode);
-            }
-        }
-        if (x == x2 && y == y2) {
-            return;
-        }
+// Bresenham's stepping from one end point to the other; both end points are visited.
+struct Stepper {
+    Stepper(int x1, int y1, int toX, int toY)
+        : x(x1), y(y1), x2(toX), y2(toY), dx(std::abs(toX - x1)), dy(-std::abs(toY - y1)),
+          sx(x1 < toX ? 1 : -1), sy(y1 < toY ? 1 : -1), err(dx + dy) {}
+    bool atEnd() const { return x == x2 && y == y2; }
+    void next() {
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -116,6 +104,27 @@ void thinLine(const Surface::Target& t, int x, int y, int x2, int y2, bool xMajo
         if (e2 <= dx) {
             err += dx;
             y += sy;
+        }
+    }
+    int x, y;
+    const int x2, y2, dx, dy, sx, sy;
+    int err;
+};
+
+// A one-pixel pen on a one-to-one raster, kept small so that everything lives in registers.
+template <DrawMode Mode>
+void thinLine(const Surface::Target& t, int x1, int y1, int x2, int y2, bool xMajor, bool dotted,
+              Colour colour) {
+    for (Stepper s(x1, y1, x2, y2);; s.next()) {
+        if (!dotted || raster::dotIsOn(xMajor ? s.x : s.y)) {
+            const qsizetype at = qsizetype(s.y) * t.stride + s.x;
+            writePixel(t.screen[at], colour, Mode);
+            if (t.persistent) {
+                writePixel(t.persistent[at], colour, Mode);
+            }
+        }
+        if (s.atEnd()) {
+            return;
         }
     }
 }
@@ -272,22 +281,6 @@ void Surface::rasterLine(double px1, double py1, double px2, double py2) {
     const bool dotted = s_.pen.style == DrawStyle::Dot;
     const Target target = targets();
 
-    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    int x = x1, y = y1;
-    // Bresenham's stepping; both end points are drawn.
-    auto step = [&] {
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    };
     if (w == 1 && dpr_ == 1) {
         // The curves' case: one pixel per step, and the end points already lie inside.
         if (s_.pen.mode == DrawMode::XorPen) {
@@ -296,20 +289,20 @@ void Surface::rasterLine(double px1, double py1, double px2, double py2) {
             thinLine<DrawMode::CopyPen>(target, x1, y1, x2, y2, xMajor, dotted, s_.pen.colour);
         }
     } else {
-        for (;;) {
-            if (!dotted || raster::dotIsOn(xMajor ? x : y)) {
+        // A wider pen spans across the line at each step, so no pixel is written twice.
+        for (Stepper s(x1, y1, x2, y2);; s.next()) {
+            if (!dotted || raster::dotIsOn(xMajor ? s.x : s.y)) {
                 for (int o = spanFrom; o <= spanTo; ++o) {
-                    const int cx = xMajor ? x : x + o;
-                    const int cy = xMajor ? y + o : y;
+                    const int cx = xMajor ? s.x : s.x + o;
+                    const int cy = xMajor ? s.y + o : s.y;
                     if (cx >= 0 && cx < width_ && cy >= 0 && cy < height_) {
                         plot(target, cx, cy);
                     }
                 }
             }
-            if (x == x2 && y == y2) {
+            if (s.atEnd()) {
                 break;
             }
-            step();
         }
     }
     // The pixels lie within the end points' box, widened by the pen across the line.
