@@ -125,6 +125,31 @@ void TestEndToEnd::plotClearAndExit() {
     const QRect plot = plotInner(client);
     QVERIFY2(shotWhere([&](const QImage& s) { return count(s, plot, Grid) > 300; }),
              "no grid in the plot area at start-up");
+    // The keyboard focus starts in the first field, tinted, with no window manager to give
+    // the window the focus.
+    const QRect field0 = onScreen(client, "txtPar(0)");
+    QVERIFY2(shotWhere([&](const QImage& s) {
+                 return (s.pixel(field0.topLeft() + QPoint(5, field0.height() / 2)) & 0xffffffu) ==
+                        Tint;
+             }),
+             "the first field is not tinted at start-up");
+    app->type(QStringLiteral("7,5"));
+    // Text is antialiased: count the dark pixels inside the field's frame.
+    auto dark = [](const QImage& s, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                n += qGray(s.pixel(x, y)) < 110;
+            }
+        }
+        return n;
+    };
+    // Enter takes the caret away to the next field, so what stays is the typed text.
+    const QRect inside = field0.adjusted(3, 3, -3, -3);
+    app->type(QStringLiteral("7,5"));
+    app->key(QStringLiteral("Return"));
+    QVERIFY2(shotWhere([&](const QImage& s) { return dark(s, inside) > 15; }),
+             "typing at start-up did not reach the first field");
 
     app->key(QStringLiteral("alt+o"));
     QVERIFY2(shotWhere([&](const QImage& s) {
