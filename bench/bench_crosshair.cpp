@@ -1,6 +1,7 @@
 // What a crosshair move costs on a shown plot area, handler and repaint of what it changed,
 // next to one whole repaint of the plot area and to drawing the diagram anew.
 #include "annotate/grid.h"
+#include "app/readout_label.h"
 #include "interact/crosshair.h"
 #include "plot/auto_scale.h"
 #include "plot/plot_curves.h"
@@ -33,8 +34,8 @@ struct PaintCounter : QObject {
 // sizing themselves to their text, the three curves drawn.
 struct PlotArea {
     SurfaceWidget widget{QSize(677, 261), Rgb(239, 239, 222), 2};
-    QLabel* lblXcord = new QLabel(&widget);
-    QLabel* lblYcord = new QLabel(&widget);
+    ReadoutLabel* lblXcord = new ReadoutLabel(&widget);
+    ReadoutLabel* lblYcord = new ReadoutLabel(&widget);
     PlotSettings settings;
     Crosshair cross{widget.surface(), settings, {}, {}};
     PaintCounter counter;
@@ -43,11 +44,8 @@ struct PlotArea {
         AssignPlotDefaults(settings);
         lblXcord->move(237, 2);
         lblYcord->move(401, 2);
-        auto caption = [](QLabel* label) {
-            return [label](const QString& s) {
-                label->setText(s);
-                label->adjustSize();
-            };
+        auto caption = [](ReadoutLabel* label) {
+            return [label](const QString& s) { label->setCaption(s); };
         };
         cross.readout = {caption(lblXcord), caption(lblYcord)};
         Surface& pic = widget.surface();

@@ -5,6 +5,7 @@
 #include "app/layout.h"
 #include "app/pictures.h"
 #include "app/placement.h"
+#include "app/readout_label.h"
 #include "interact/key_filter.h"
 #include "plot/commands.h"
 #include "surface/fonts.h"
@@ -120,7 +121,8 @@ QWidget* frmMain::build(const ControlSpec& c) {
         w = new QRadioButton(caption, parent); // one group per frame: Qt groups by parent
         break;
     case Kind::Label: {
-        auto* label = new QLabel(caption, parent);
+        auto* label = c.look == Look::Readout ? new ReadoutLabel(parent) : new QLabel(parent);
+        label->setText(caption);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         w = label;
@@ -236,10 +238,8 @@ void frmMain::wire() {
     }
 
     auto caption = [](QLabel* label) {
-        return [label](const QString& s) {
-            label->setText(s);
-            label->adjustSize(); // the readout sizes itself to its text, left edge fixed
-        };
+        return
+            [label = static_cast<ReadoutLabel*>(label)](const QString& s) { label->setCaption(s); };
     };
     crosshair_.reset(new Crosshair{
         plotSurface(), settings_, Readout{caption(lblXcord_), caption(lblYcord_)}, {}});
