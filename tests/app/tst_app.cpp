@@ -23,7 +23,7 @@ QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-const ControlSpec& spec(const QString& name) {
+const ControlSpec& tableRow(const QString& name) {
     for (const ControlSpec& c : FormLayout()) {
         if (ObjectName(c) == name) {
             return c;
@@ -98,7 +98,7 @@ void TestApp::everyControlOfTheTable_data() {
 
 void TestApp::everyControlOfTheTable() {
     QFETCH(QString, name);
-    const ControlSpec& s = spec(name);
+    const ControlSpec& s = tableRow(name);
     QWidget* widget = w->control(name);
     QVERIFY(widget);
     QCOMPARE(widget->parentWidget()->objectName(), text(s.container));
