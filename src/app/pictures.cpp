@@ -215,11 +215,13 @@ double notch(double t) {
     return CurveTop + (CurveBottom - CurveTop) * std::pow(k, NotchPower);
 }
 
-double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+// The square of the distance: compared with a squared radius, no root is needed.
+double segmentDistance2(double px, double py, double ax, double ay, double bx, double by) {
     const double dx = bx - ax, dy = by - ay;
     const double len2 = dx * dx + dy * dy;
     const double s = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0;
-    return std::hypot(px - (ax + s * dx), py - (ay + s * dy));
+    const double ex = px - (ax + s * dx), ey = py - (ay + s * dy);
+    return ex * ex + ey * ey;
 }
 
 // Whether a point at distance t >= 0 from the middle lies on the stroke. Only the half
@@ -232,11 +234,13 @@ bool onCurve(double t, double y) {
     }
     const int first = std::max(0, int(std::floor((t - reach) / CurveStep)));
     const int last = int(std::ceil((t + reach) / CurveStep));
+    double y0 = notch(first * CurveStep);
     for (int k = first; k < last; ++k) {
-        const double t0 = k * CurveStep, t1 = (k + 1) * CurveStep;
-        if (segmentDistance(t, y, t0, notch(t0), t1, notch(t1)) <= CurveHalfWidth) {
+        const double t0 = k * CurveStep, t1 = (k + 1) * CurveStep, y1 = notch(t1);
+        if (segmentDistance2(t, y, t0, y0, t1, y1) <= CurveHalfWidth * CurveHalfWidth) {
             return true;
         }
+        y0 = y1;
     }
     return false;
 }
