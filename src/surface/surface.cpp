@@ -325,16 +325,19 @@ Surface::Target Surface::targets() {
         bits_ = Target{};
         return {one, nullptr, persistent_.bytesPerLine() / qsizetype(sizeof(QRgb))};
     }
-    // Asking an image for writable bits costs a full detach; only do it when an image is
-    // new or shared with a copy someone holds, which must not see our drawing.
-    if (!bits_.screen || !screen_.isDetached() || !persistent_.isDetached()) {
-        bits_.stride = screen_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // Asking an image for writable bits costs a full detach; only do it for an image that
+    // is written, and only when it is new or shared with a copy someone holds, which must
+    // not see our drawing.
+    bits_.stride = screen_.bytesPerLine() / qsizetype(sizeof(QRgb));
+    if (!bits_.screen || !screen_.isDetached()) {
         bits_.screen = reinterpret_cast<QRgb*>(screen_.bits());
-        bits_.persistent = reinterpret_cast<QRgb*>(persistent_.bits());
     }
-    Target t = bits_;
-    if (!s_.autoRedraw) {
-        t.persistent = nullptr;
+    Target t{bits_.screen, nullptr, bits_.stride};
+    if (s_.autoRedraw) {
+        if (!bits_.persistent || !persistent_.isDetached()) {
+            bits_.persistent = reinterpret_cast<QRgb*>(persistent_.bits());
+        }
+        t.persistent = bits_.persistent;
     }
     return t;
 }
