@@ -87,7 +87,11 @@ frmMain::frmMain(QWidget* parent)
     wire();
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+    // The fields go before their filter could hear of it: no tint is set on a field that
+    // is being destroyed.
+    delete fields_;
+}
 
 Surface& frmMain::windowSurface() {
     return canvas_->surface();
