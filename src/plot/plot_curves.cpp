@@ -29,9 +29,7 @@ void PlotCurves(Surface& picDiagram, const PlotSettings& settings, const double&
             xs[i - 1] = static_cast<float>(x);
             ys[i - 1] = static_cast<float>(CurveValue(k, x));
         }
-        for (std::int32_t i = 0; i < last; ++i) {
-            picDiagram.Line(xs[i], ys[i]);
-        }
+        picDiagram.Polyline(xs, ys);
     }
 }
 

@@ -231,27 +231,46 @@ void Surface::notify(const QRect& r) const {
     }
 }
 
-void Surface::Line(double x1, double y1, double x2, double y2) {
+inline void Surface::lineBetween(double x1, double y1, double x2, double y2, const Target& t) {
     if (lineObserver_) {
         lineObserver_({x1, y1, x2, y2, s_.pen.colour});
     }
     s_.currentX = x2;
     s_.currentY = y2;
-    rasterLine(toDeviceX(x1), toDeviceY(y1), toDeviceX(x2), toDeviceY(y2));
+    rasterLine(toDeviceX(x1), toDeviceY(y1), toDeviceX(x2), toDeviceY(y2), t);
+}
+
+void Surface::Line(double x1, double y1, double x2, double y2) {
+    lineBetween(x1, y1, x2, y2, targets());
 }
 
 void Surface::Line(double x2, double y2) {
-    Line(s_.currentX, s_.currentY, x2, y2);
+    lineBetween(s_.currentX, s_.currentY, x2, y2, targets());
 }
 
-void Surface::rasterLine(double px1, double py1, double px2, double py2) {
-    if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) || !std::isfinite(py2)) {
-        return;
+void Surface::Polyline(std::span<const float> xs, std::span<const float> ys) {
+    const std::size_t n = std::min(xs.size(), ys.size());
+    Target t = targets();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (lineObserver_) {
+            // An observer may take a copy of an image; ours must not draw into it.
+            lineBetween(s_.currentX, s_.currentY, xs[i], ys[i], targets());
+        } else {
+            lineBetween(s_.currentX, s_.currentY, xs[i], ys[i], t);
+        }
     }
+}
+
+void Surface::rasterLine(double px1, double py1, double px2, double py2, const Target& target) {
     const double xLo = -raster::EdgeSlack, xHi = width_ + raster::EdgeSlack;
     const double yLo = -raster::EdgeSlack, yHi = height_ + raster::EdgeSlack;
+    // NaN fails every comparison, so only lines that are not wholly inside need the test.
     auto inside = [&](double x, double y) { return x >= xLo && x <= xHi && y >= yLo && y <= yHi; };
     if (!(inside(px1, py1) && inside(px2, py2))) {
+        if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) ||
+            !std::isfinite(py2)) {
+            return;
+        }
         if (!clipToBox(px1, py1, px2, py2, xLo, xHi, yLo, yHi)) {
             return;
         }
@@ -279,7 +298,6 @@ void Surface::rasterLine(double px1, double py1, double px2, double py2) {
     const int w = std::max<int>(1, s_.pen.width);
     const int spanFrom = -(w - 1) / 2, spanTo = w / 2;
     const bool dotted = s_.pen.style == DrawStyle::Dot;
-    const Target target = targets();
 
     if (w == 1 && dpr_ == 1) {
         // The curves' case: one pixel per step, and the end points already lie inside.
@@ -305,11 +323,11 @@ void Surface::rasterLine(double px1, double py1, double px2, double py2) {
             }
         }
     }
-    // The pixels lie within the end points' box, widened by the pen across the line.
-    QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
-              QPoint(std::max(x1, x2), std::max(y1, y2)));
-    box = xMajor ? box.adjusted(0, spanFrom, 0, spanTo) : box.adjusted(spanFrom, 0, spanTo, 0);
     if (changed_) {
+        // The pixels lie within the end points' box, widened by the pen across the line.
+        QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                  QPoint(std::max(x1, x2), std::max(y1, y2)));
+        box = xMajor ? box.adjusted(0, spanFrom, 0, spanTo) : box.adjusted(spanFrom, 0, spanTo, 0);
         notify(box.intersected(QRect(0, 0, width_, height_)));
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace telvaro {
@@ -111,6 +112,9 @@ public:
     // Lines, in scale units; the end point becomes the current point.
     void Line(double x1, double y1, double x2, double y2);
     void Line(double x2, double y2); // from the current point
+    // Line from the current point through each (xs[i], ys[i]) in turn: the same lines,
+    // pixels and current point as that many calls of Line, with the per-line set-up once.
+    void Polyline(std::span<const float> xs, std::span<const float> ys);
 
     // Text, in the surface's font and ForeColor, without a background.
     void Print(const QString& s);
@@ -173,7 +177,8 @@ private:
     void updateDeviceFactors();
     double toDeviceX(double u) const;
     double toDeviceY(double u) const;
-    void rasterLine(double px1, double py1, double px2, double py2);
+    void lineBetween(double x1, double y1, double x2, double y2, const Target& t);
+    void rasterLine(double px1, double py1, double px2, double py2, const Target& t);
     Target targets();
     void imagesReplaced();
     void plot(const Target& t, int x, int y);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 using namespace telvaro;
 
@@ -67,6 +68,7 @@ private slots:
     void textMetricsInScaleUnits();
     void dotsAlternateAndEndPointsAreDrawn();
     void lineIsTheSameEitherWayRound();
+    void polylineIsItsLines();
     void changedRectangleIsWhatTheLineTouched();
     void xorTwiceRestoresEveryPixel();
     void farAwayLinesTouchOnlyInnerPixels_data();
@@ -248,6 +250,36 @@ void TestSurface::lineIsTheSameEitherWayRound() {
     a.Line(2, 3, 71, 40);
     b.Line(71, 40, 2, 3);
     QCOMPARE(a.screen(), b.screen());
+}
+
+void TestSurface::polylineIsItsLines() {
+    // Through the area, out of it and back, with the XOR pen so that a pixel written twice
+    // or a segment skipped would show.
+    const std::vector<float> xs{5, 90, 250, -40, 60, 60, 199}, ys{5, 70, -30, 20, 99, 99, 0};
+    Surface lines(200, 100, Back), polyline(200, 100, Back);
+    std::vector<LineCall> seen[2];
+    int k = 0;
+    for (Surface* s : {&lines, &polyline}) {
+        s->SetScaleMode(ScaleMode::Pixels);
+        s->SetForeColor(Yellow);
+        s->SetDrawMode(DrawMode::XorPen);
+        s->SetAutoRedraw(true);
+        s->SetCurrentX(1);
+        s->SetCurrentY(2);
+        s->setLineObserver([&seen, k](const LineCall& c) { seen[k].push_back(c); });
+        ++k;
+    }
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        lines.Line(xs[i], ys[i]);
+    }
+    polyline.Polyline(xs, ys);
+    QCOMPARE(polyline.screen(), lines.screen());
+    QCOMPARE(polyline.persistent(), lines.persistent());
+    QCOMPARE(polyline.CurrentX(), 199.0);
+    QCOMPARE(polyline.CurrentY(), 0.0);
+    QCOMPARE(seen[1].size(), xs.size());
+    QCOMPARE(seen[1].front().x1, 1.0);
+    QCOMPARE(seen[1].back().x1, 60.0);
 }
 
 void TestSurface::changedRectangleIsWhatTheLineTouched() {
