@@ -2,6 +2,7 @@
 // shared by the annotation and command tests.
 #pragma once
 
+#include "pixels.h"
 #include "plot/plot_settings.h"
 #include "surface/surface.h"
 
@@ -41,16 +42,6 @@ struct Panel {
         AssignPlotDefaults(settings);
     }
 };
-
-inline int countColour(const QImage& image, Colour c) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            n += (image.pixel(x, y) & 0xffffffu) == c;
-        }
-    }
-    return n;
-}
 
 // Where anything but the background colour is, as a one-bit picture.
 inline QImage inkMask(const QImage& image, Colour back) {

@@ -3,6 +3,7 @@
 #include "app/layout.h"
 #include "app/main_window.h"
 #include "app/placement.h"
+#include "pixels.h"
 #include "surface/surface_widget.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <memory>
 
 using namespace telvaro;
+using telvaro::test::countColour;
 
 namespace {
 
@@ -30,16 +32,6 @@ const ControlSpec& tableRow(const QString& name) {
         }
     }
     qFatal("no control %s", qPrintable(name));
-}
-
-int countColour(const Surface& s, Colour c) {
-    int n = 0;
-    for (int y = 0; y < s.pixelHeight(); ++y) {
-        for (int x = 0; x < s.pixelWidth(); ++x) {
-            n += s.screenPixel(x, y) == c;
-        }
-    }
-    return n;
 }
 
 Colour rgbOf(const QColor& c) {

@@ -1,4 +1,5 @@
 // The drawing surface's rules, checked on real pixels.
+#include "pixels.h"
 #include "surface/surface.h"
 #include "surface/surface_widget.h"
 
@@ -12,24 +13,13 @@
 #include <vector>
 
 using namespace telvaro;
+using telvaro::test::countColour;
 
 namespace {
 
 constexpr Colour Back = Rgb(239, 239, 222);
 constexpr Colour Red = Rgb(255, 0, 0);
 constexpr Colour Yellow = Rgb(255, 255, 0);
-
-int countColour(const Surface& s, Colour c, bool persistent = false) {
-    int n = 0;
-    for (int y = 0; y < s.pixelHeight(); ++y) {
-        for (int x = 0; x < s.pixelWidth(); ++x) {
-            if ((persistent ? s.persistentPixel(x, y) : s.screenPixel(x, y)) == c) {
-                ++n;
-            }
-        }
-    }
-    return n;
-}
 
 // A picture with no two neighbours alike, so a misplaced XOR cannot hide.
 void paintNoise(Surface& s, unsigned seed) {
