@@ -135,8 +135,7 @@ Surface::Surface(int widthPx, int heightPx, Colour backColor, double devicePixel
     : width_(std::max(1, widthPx)), height_(std::max(1, heightPx)),
       dpr_(std::max(1, static_cast<int>(std::lround(devicePixelRatio)))) {
     s_.backColor = backColor;
-    screen_ = makeImage(width_, height_, dpr_, backColor);
-    persistent_ = screen_; // shared until the first drawing parts them
+    // Both images start as the background alone, which needs no memory until drawn on.
     resetScaleFor(ScaleMode::Twips);
 }
 
@@ -187,23 +186,17 @@ double Surface::scaleYFromPixel(double py) const {
 
 void Surface::SetBackColor(Colour c) {
     s_.backColor = c;
-    screen_ = QImage();
-    persistent_.fill(raster::opaque(c));
-    screen_ = persistent_;
-    imagesReplaced();
+    clearToBackground();
     ++generation_;
     notify(QRect(0, 0, width_, height_));
 }
 
 void Surface::Cls() {
     if (s_.autoRedraw) {
-        screen_ = QImage(); // both images become the one background
-        persistent_.fill(raster::opaque(s_.backColor));
-        screen_ = persistent_;
+        clearToBackground();
     } else {
-        screen_ = persistent_;
+        restoreScreen();
     }
-    imagesReplaced();
     s_.currentX = 0;
     s_.currentY = 0;
     ++generation_;
@@ -211,18 +204,47 @@ void Surface::Cls() {
 }
 
 void Surface::Refresh() {
-    screen_ = persistent_;
-    imagesReplaced();
+    restoreScreen();
     ++generation_;
     notify(QRect(0, 0, width_, height_));
 }
 
 Colour Surface::screenPixel(int x, int y) const {
-    return screen_.pixel(x * dpr_, y * dpr_) & 0xffffffu;
+    return screen_.isNull() ? s_.backColor : screen_.pixel(x * dpr_, y * dpr_) & 0xffffffu;
 }
 
 Colour Surface::persistentPixel(int x, int y) const {
-    return persistent_.pixel(x * dpr_, y * dpr_) & 0xffffffu;
+    return persistent_.isNull() ? s_.backColor : persistent_.pixel(x * dpr_, y * dpr_) & 0xffffffu;
+}
+
+const QImage& Surface::screen() const {
+    if (screen_.isNull()) {
+        screen_ = makeImage(width_, height_, dpr_, s_.backColor);
+    }
+    return screen_;
+}
+
+const QImage& Surface::persistent() const {
+    if (persistent_.isNull()) {
+        persistent_ = makeImage(width_, height_, dpr_, s_.backColor);
+    }
+    return persistent_;
+}
+
+// Both images become the one background.
+void Surface::clearToBackground() {
+    persistent_ = QImage(); // the background needs no image of its own
+    persistentIsBack_ = true;
+    screen_ = QImage();
+    screenIsPersistent_ = true;
+    imagesReplaced();
+}
+
+// The screen shows the persistent image again.
+void Surface::restoreScreen() {
+    screen_ = persistent_; // a null one is the background alone
+    screenIsPersistent_ = true;
+    imagesReplaced();
 }
 
 void Surface::notify(const QRect& r) const {
@@ -333,15 +355,31 @@ void Surface::rasterLine(double px1, double py1, double px2, double py2, const T
 }
 
 Surface::Target Surface::targets() {
-    // While the screen shows exactly the persistent image (the window's surface always,
-    // the plot area until its first screen-only drawing) the two are one shared image:
-    // with AutoRedraw on, drawing into it once draws into both, and no second copy is kept.
-    if (s_.autoRedraw && screen_.constBits() == persistent_.constBits()) {
-        screen_ = QImage(); // our second reference must not make the image look shared
-        QRgb* one = reinterpret_cast<QRgb*>(persistent_.bits());
-        screen_ = persistent_;
-        bits_ = Target{};
-        return {one, nullptr, persistent_.bytesPerLine() / qsizetype(sizeof(QRgb))};
+    if (screen_.isNull()) {
+        screen_ = makeImage(width_, height_, dpr_, s_.backColor);
+    }
+    // Two economies of memory. While the screen shows exactly the persistent image (the
+    // window's surface always) the two are one shared image: with AutoRedraw on, drawing
+    // into it once draws into both. And a persistent image that holds nothing but the
+    // background (the plot area's, in normal use) is not kept at all.
+    if (s_.autoRedraw) {
+        if (screenIsPersistent_) {
+            persistent_ = QImage(); // our second reference must not make the image look shared
+            QRgb* one = reinterpret_cast<QRgb*>(screen_.bits());
+            persistent_ = screen_;
+            persistentIsBack_ = false;
+            bits_ = Target{};
+            return {one, nullptr, screen_.bytesPerLine() / qsizetype(sizeof(QRgb))};
+        }
+        if (persistent_.isNull()) {
+            persistent_ = makeImage(width_, height_, dpr_, s_.backColor);
+        }
+        persistentIsBack_ = false;
+    } else {
+        if (persistentIsBack_ && persistent_.constBits() == screen_.constBits()) {
+            persistent_ = QImage(); // let the background go rather than copy the screen
+        }
+        screenIsPersistent_ = false;
     }
     // Asking an image for writable bits costs a full detach; only do it for an image that
     // is written, and only when it is new or shared with a copy someone holds, which must

@@ -142,8 +142,10 @@ public:
     const SurfaceState& state() const { return s_; }
 
     // The two images, at device resolution.
-    const QImage& screen() const { return screen_; }
-    const QImage& persistent() const { return persistent_; }
+    const QImage& screen() const;
+    // Whether the screen shows nothing but the background (and has no image yet).
+    bool screenIsBackground() const { return screen_.isNull(); }
+    const QImage& persistent() const;
     // Logical pixel (x, y) of the screen or the persistent image as 0xRRGGBB.
     Colour screenPixel(int x, int y) const;
     Colour persistentPixel(int x, int y) const;
@@ -181,6 +183,8 @@ private:
     void rasterLine(double px1, double py1, double px2, double py2, const Target& t);
     Target targets();
     void imagesReplaced();
+    void clearToBackground();
+    void restoreScreen();
     void plot(const Target& t, int x, int y);
     struct TextCache;
     TextCache& text() const;
@@ -192,7 +196,10 @@ private:
     double pixelsPerUnitX_ = 0, pixelsPerUnitY_ = 0; // derived from the scale
     Target bits_;                                    // writable pixels of both images
     Placement placement_;
-    QImage screen_, persistent_;
+    // Either image is null while it would hold the background alone.
+    mutable QImage screen_, persistent_;
+    bool persistentIsBack_ = true;   // the persistent image holds the background alone
+    bool screenIsPersistent_ = true; // the screen shows exactly the persistent image
     std::uint64_t generation_ = 0;
     std::function<void(const QRect&)> changed_;
     std::function<void(const LineCall&)> lineObserver_;

@@ -30,15 +30,19 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     const QRegion exposed = event->region();
     // Whatever lies beyond the surface (a window made larger than its drawing area)
     // shows the background colour.
-    for (const QRect& r : exposed - QRegion(inner)) {
+    for (const QRect& r : exposed.subtracted(inner)) {
         p.fillRect(r, QColor::fromRgb(surface_.BackColor()));
     }
-    if (border_ > 0 && !(exposed - QRegion(inner.adjusted(0, 0, 0, 0))).isEmpty()) {
+    if (border_ > 0 && !exposed.subtracted(inner).isEmpty()) {
         qDrawShadePanel(&p, rect(), palette(), true, border_);
     }
     // Each changed rectangle on its own: a crosshair is two thin lines, not their box.
     const int k = surface_.deviceScale();
-    for (const QRect& r : exposed& QRegion(inner)) {
+    for (const QRect& r : exposed.intersected(inner)) {
+        if (surface_.screenIsBackground()) {
+            p.fillRect(r, QColor::fromRgb(surface_.BackColor()));
+            continue;
+        }
         const QRect logical = r.translated(-border_, -border_);
         p.drawImage(
             r, surface_.screen(),
