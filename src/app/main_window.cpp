@@ -169,10 +169,7 @@ QWidget* frmMain::build(const ControlSpec& c) {
     case Look::Picture:
         break;
     case Look::Panel:
-        setColours(w, colours::Panel, colours::Navy);
-        w->setAutoFillBackground(true);
-        break;
-    case Look::PanelLabel:
+    case Look::PanelLabel: // labels are left-aligned from the start
         setColours(w, colours::Panel, colours::Navy);
         w->setAutoFillBackground(true);
         break;
@@ -192,7 +189,7 @@ QWidget* frmMain::build(const ControlSpec& c) {
         break;
     }
     case Look::Readout: {
-        auto* label = static_cast<QLabel*>(w);
+        auto* label = static_cast<ReadoutLabel*>(w);
         setColours(w, colours::Panel, colours::ReadoutText);
         label->setAlignment(Qt::AlignCenter);
         label->setFont(uiFont(DefaultFontPoints, true));
@@ -241,9 +238,8 @@ void frmMain::wire() {
         b->installEventFilter(this); // an access key moves the focus to its button
     }
 
-    auto caption = [](QLabel* label) {
-        return
-            [label = static_cast<ReadoutLabel*>(label)](const QString& s) { label->setCaption(s); };
+    auto caption = [](ReadoutLabel* label) {
+        return [label](const QString& s) { label->setCaption(s); };
     };
     crosshair_.reset(new Crosshair{
         plotSurface(), settings_, Readout{caption(lblXcord_), caption(lblYcord_)}, {}});

@@ -20,6 +20,7 @@ class QPushButton;
 namespace telvaro {
 
 class ParameterFields;
+class ReadoutLabel;
 class SurfaceWidget;
 struct ControlSpec;
 
@@ -55,8 +56,8 @@ private:
 
     SurfaceWidget* canvas_ = nullptr; // the window's own drawing surface, behind the controls
     SurfaceWidget* picDiagram_ = nullptr;
-    QLabel* lblXcord_ = nullptr;
-    QLabel* lblYcord_ = nullptr;
+    ReadoutLabel* lblXcord_ = nullptr;
+    ReadoutLabel* lblYcord_ = nullptr;
     std::array<QLineEdit*, 5> txtPar_{};
     QPushButton* cmdPlot_ = nullptr;
     QPushButton* cmdClear_ = nullptr;
