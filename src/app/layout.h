@@ -48,8 +48,7 @@ constexpr Colour WindowText = Rgb(0, 0, 0); // the system colour for window text
 // The window: caption, client area as created (twips), and its own drawing settings.
 struct FormSpec {
     std::string_view caption = "Telvaro";
-    int clientWidth = 11880, clientHeight = 8115;
-    int outerWidth = 12000, outerHeight = 8520; // what Load gives it
+    int clientWidth = 11880, clientHeight = 8115; // Load then sizes it (placement.h)
     Colour backColor = colours::Panel;
     Colour foreColor = colours::Navy;
 };

@@ -373,11 +373,13 @@ Surface::Target Surface::targets() {
         }
         if (persistent_.isNull()) {
             persistent_ = makeImage(width_, height_, dpr_, s_.backColor);
+            bits_.persistent = nullptr;
         }
         persistentIsBack_ = false;
     } else {
         if (persistentIsBack_ && persistent_.constBits() == screen_.constBits()) {
             persistent_ = QImage(); // let the background go rather than copy the screen
+            bits_.persistent = nullptr;
         }
         screenIsPersistent_ = false;
     }
