@@ -171,6 +171,8 @@ QWidget* frmMain::build(const ControlSpec& c) {
     case Look::Panel:
     case Look::PanelLabel: // labels are left-aligned from the start
         setColours(w, colours::Panel, colours::Navy);
+        // Option buttons fill with the button colour unless told otherwise.
+        w->setBackgroundRole(QPalette::Window);
         w->setAutoFillBackground(true);
         break;
     case Look::Field: {
