@@ -6,7 +6,7 @@
 namespace telvaro {
 
 QString AxisLabelText(double value) {
-    return FormatByPattern(value, 2, TrailingZeros::Keep);
+    return FormatByPattern(value, 2, TrailingZeros::Keep, MinusSign::OnNonZeroResult);
 }
 
 } // namespace telvaro

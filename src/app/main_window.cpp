@@ -3,6 +3,7 @@
 
 #include "annotate/grid.h"
 #include "app/layout.h"
+#include "app/panel_style.h"
 #include "app/pictures.h"
 #include "app/placement.h"
 #include "app/readout_label.h"
@@ -82,6 +83,12 @@ frmMain::frmMain(QWidget* parent)
 
     for (const ControlSpec& c : FormLayout()) {
         build(c);
+    }
+    // Made after the controls, so that it goes after them when the window is destroyed.
+    auto* frames = new PanelStyle;
+    frames->setParent(this);
+    for (QGroupBox* frame : findChildren<QGroupBox*>()) {
+        frame->setStyle(frames);
     }
     applyTabOrder();
     wire();
@@ -280,15 +287,24 @@ void frmMain::Move(float left, float top, float width, float height) {
 }
 
 void frmMain::Load() {
-    const QSize screenSize = screen()->geometry().size();
-    const QSize outer = frameGeometry().size();
-    const WindowPlacement p = PlaceWindow(
-        float(screenSize.width() * TwipsPerPixel), float(screenSize.height() * TwipsPerPixel),
-        float(outer.width() * TwipsPerPixel), float(outer.height() * TwipsPerPixel));
-    Move(p.left, p.top, p.width, p.height);
-    placement_ = p;
+    Place();
     AssignPlotDefaults(settings_);
     txtPar_[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::Place() {
+    // The size as created is the layout's client area plus the frame. A window manager
+    // tells the frame only once the window is on the screen; until then there is none
+    // to know of, and the window is placed once more when it becomes known.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    placeWhenFramed_ = frameGeometry() == geometry();
+    const FormSpec form;
+    const QSize created = QSize(px(form.clientWidth), px(form.clientHeight)) + frame;
+    const QSize screenSize = screen()->geometry().size();
+    const WindowPlacement p = PlaceWindow(
+        float(screenSize.width() * TwipsPerPixel), float(screenSize.height() * TwipsPerPixel),
+        float(created.width() * TwipsPerPixel), float(created.height() * TwipsPerPixel));
+    Move(p.left, p.top, p.width, p.height);
 }
 
 void frmMain::Activate() {
@@ -301,16 +317,18 @@ void frmMain::Activate() {
 
 void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The frame's size is only known once the window is on the screen; if it took the
-    // outer size past what Load gave, give it that size again, frame included.
-    if (placement_ && frameGeometry().size() != geometry().size()) {
-        const WindowPlacement p = *placement_;
-        placement_.reset();
-        Move(p.left, p.top, p.width, p.height);
-    }
     // Without a window manager nothing may ever activate the window; the first show
     // stands in for the first activation, whichever comes first.
     Activate();
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The first move that comes with a frame is the window manager taking the window on.
+    // From then on the window stays where the user puts it.
+    if (placeWhenFramed_ && frameGeometry() != geometry()) {
+        Place();
+    }
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {

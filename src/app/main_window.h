@@ -11,7 +11,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -45,6 +44,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -53,6 +53,7 @@ private:
     void applyTabOrder();
     void wire();
     void Activate();
+    void Place();
 
     SurfaceWidget* canvas_ = nullptr; // the window's own drawing surface, behind the controls
     SurfaceWidget* picDiagram_ = nullptr;
@@ -67,7 +68,7 @@ private:
     std::unique_ptr<Crosshair> crosshair_;
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
-    std::optional<WindowPlacement> placement_; // what Load gave, until the frame is known
+    bool placeWhenFramed_ = false; // Load placed the window before its frame was known
 };
 
 } // namespace telvaro

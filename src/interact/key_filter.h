@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QInputMethodEvent;
 class QKeyEvent;
 
 namespace telvaro {
@@ -37,9 +38,11 @@ void txtPar_GotFocus(std::int16_t index,
 void txtPar_LostFocus(std::int16_t index,
                       const std::function<void(std::int16_t, Colour)>& setBackColor);
 
-// Installed on each field widget: filters its key presses through txtPar_KeyPress before the
-// field sees them, and runs GotFocus and LostFocus as the keyboard focus moves within the
-// window. It keeps which field is tinted, so that at most one ever is.
+// Installed on each field widget: filters every character typed into it through
+// txtPar_KeyPress before the field sees it, whether it comes as a key press or as the text an
+// input method commits (dead keys, compose sequences), and runs GotFocus and LostFocus as the
+// keyboard focus moves within the window. It keeps which field is tinted, so that at most one ever
+// is.
 class ParameterFields : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +61,9 @@ protected:
 private:
     bool keyPress(QObject* field, std::int16_t index, const QKeyEvent& e);
     bool severalCharacters(QObject* field, std::int16_t index, const QKeyEvent& e);
-    void deliver(QObject* field, QKeyEvent& replacement);
+    bool inputMethod(QObject* field, std::int16_t index, const QInputMethodEvent& e);
+    QString judged(QObject* field, std::int16_t index, const QString& text);
+    void deliver(QObject* field, QEvent& replacement);
     void focusIn(std::int16_t index);
     void focusOut(std::int16_t index);
 

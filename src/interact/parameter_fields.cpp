@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 
 #include <limits>
@@ -64,6 +65,8 @@ bool ParameterFields::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:
         return !delivering_ && keyPress(watched, index, *static_cast<QKeyEvent*>(event));
+    case QEvent::InputMethod:
+        return !delivering_ && inputMethod(watched, index, *static_cast<QInputMethodEvent*>(event));
     case QEvent::FocusIn:
         focusIn(index);
         break;
@@ -108,16 +111,8 @@ bool ParameterFields::keyPress(QObject* field, std::int16_t index, const QKeyEve
 }
 
 bool ParameterFields::severalCharacters(QObject* field, std::int16_t index, const QKeyEvent& e) {
-    // One event that types several characters (an input tool may send them so): each is
-    // judged by itself, and the field receives the printable ones that pass.
-    QString kept;
-    for (const uint ch : e.text().toUcs4()) {
-        std::int16_t keyAscii = keyAsciiOf(int(ch));
-        txtPar_KeyPress(index, keyAscii, [field] { sendTab(field); });
-        if (keyAscii >= 32) {
-            kept += QChar(char16_t(keyAscii));
-        }
-    }
+    // One event that types several characters (an input tool may send them so).
+    const QString kept = judged(field, index, e.text());
     if (kept == e.text()) {
         return false;
     }
@@ -128,7 +123,35 @@ bool ParameterFields::severalCharacters(QObject* field, std::int16_t index, cons
     return true;
 }
 
-void ParameterFields::deliver(QObject* field, QKeyEvent& replacement) {
+bool ParameterFields::inputMethod(QObject* field, std::int16_t index, const QInputMethodEvent& e) {
+    // What an input method commits (a dead key and the letter after it, a compose
+    // sequence, an input tool's text) is typed as surely as a keystroke. The preedit text
+    // it shows while composing is not the field's text and passes as it is.
+    const QString kept = judged(field, index, e.commitString());
+    if (kept == e.commitString()) {
+        return false;
+    }
+    // Delivered even when nothing is left, so the field ends its composition.
+    QInputMethodEvent replacement(e.preeditString(), e.attributes());
+    replacement.setCommitString(kept, e.replacementStart(), e.replacementLength());
+    deliver(field, replacement);
+    return true;
+}
+
+QString ParameterFields::judged(QObject* field, std::int16_t index, const QString& text) {
+    // Each character is judged by itself; the field receives the printable ones that pass.
+    QString kept;
+    for (const uint ch : text.toUcs4()) {
+        std::int16_t keyAscii = keyAsciiOf(int(ch));
+        txtPar_KeyPress(index, keyAscii, [field] { sendTab(field); });
+        if (keyAscii >= ' ') {
+            kept += QChar(char16_t(keyAscii));
+        }
+    }
+    return kept;
+}
+
+void ParameterFields::deliver(QObject* field, QEvent& replacement) {
     // The replacement has been judged already; it must not be filtered again.
     const bool was = delivering_;
     delivering_ = true;

@@ -6,7 +6,7 @@
 namespace telvaro {
 
 QString FormatReadout(double value) {
-    return FormatByPattern(value, 3, TrailingZeros::Drop);
+    return FormatByPattern(value, 3, TrailingZeros::Drop, MinusSign::OnNegativeValue);
 }
 
 } // namespace telvaro

@@ -8,7 +8,8 @@ namespace telvaro {
 
 // Rounds to three decimals, a half away from zero, and shows at least one integer digit,
 // no trailing zeros, the separator even when no decimal remains ("2."), no thousands
-// separator, and a leading minus only on a value that does not round to zero.
+// separator, and a leading minus on every negative value, also one that rounds to zero
+// ("-0.").
 QString FormatReadout(double value);
 
 } // namespace telvaro

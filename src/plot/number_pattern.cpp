@@ -17,7 +17,7 @@ constexpr int ExactDecimals = 40;
 
 } // namespace
 
-QString FormatByPattern(double value, int decimals, TrailingZeros zeros) {
+QString FormatByPattern(double value, int decimals, TrailingZeros zeros, MinusSign minus) {
     if (!std::isfinite(value) || decimals < 0 || decimals >= ExactDecimals) {
         return QLocale().toString(value);
     }
@@ -54,7 +54,7 @@ QString FormatByPattern(double value, int decimals, TrailingZeros zeros) {
     }
 
     QString out;
-    if (value < 0 && !roundsToZero) {
+    if (value < 0 && (minus == MinusSign::OnNegativeValue || !roundsToZero)) {
         out += QLatin1Char('-');
     }
     out += QString::fromLatin1(whole.data(), qsizetype(whole.size()));

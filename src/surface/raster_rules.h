@@ -4,6 +4,7 @@
 #include "surface.h"
 
 #include <QColor>
+#include <QFont>
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +50,17 @@ inline bool dotIsOn(int along) {
 }
 
 // Both end points of a line are drawn.
+
+// Text is two-level: a device pixel is either inked in the pen colour or left as it is.
+// Blended edges would darken every time a label is printed over itself, and each plot
+// prints its labels again; with two levels the same text at the same place writes the
+// same pixels in the same colour, so ten plots look like one. The glyphs come from the
+// font engine's own monochrome rendering, hinted to the pixel grid, which stays legible
+// at small sizes where thresholding smoothed glyphs would break their stems.
+constexpr QFont::StyleStrategy TextStyle = QFont::NoAntialias;
+inline bool textCovers(int coverage) {
+    return coverage >= 128;
+}
 
 inline QRgb opaque(Colour c) {
     return 0xff000000u | c;

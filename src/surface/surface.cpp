@@ -431,6 +431,7 @@ struct Surface::TextCache {
         q.setStyleHint(QFont::SansSerif);
         q.setPointSizeF(f.points);
         q.setBold(f.bold);
+        q.setStyleStrategy(raster::TextStyle);
         return q;
     }
     qreal advance(const QString& s) {
@@ -504,29 +505,23 @@ float Surface::TextHeight(const QString&) const {
     return static_cast<float>(text().metrics.lineSpacing() * std::abs(s_.scale.height) / height_);
 }
 
-// Text goes onto the images as its coverage blended in the pen colour, never XORed.
+// Text goes onto the images in the pen colour wherever its glyphs cover a pixel, never
+// XORed and never blended with what is already there.
 void Surface::blendText(const QImage& coverage, int dx, int dy) {
     const Target t = targets();
     const QRect area = QRect(dx, dy, coverage.width(), coverage.height())
                            .intersected(QRect(0, 0, width_ * dpr_, height_ * dpr_));
-    const Colour c = s_.pen.colour;
-    const int r = int(c >> 16), g = int((c >> 8) & 0xff), b = int(c & 0xff);
+    const QRgb ink = raster::opaque(s_.pen.colour);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const uchar* cov = coverage.constScanLine(y - dy);
         for (int x = area.left(); x <= area.right(); ++x) {
-            const int a = cov[x - dx];
-            if (a == 0) {
+            if (!raster::textCovers(cov[x - dx])) {
                 continue;
             }
             for (QRgb* image : {t.screen, t.persistent}) {
-                if (!image) {
-                    continue;
+                if (image) {
+                    image[qsizetype(y) * t.stride + x] = ink;
                 }
-                QRgb& px = image[qsizetype(y) * t.stride + x];
-                auto mix = [a](int src, int dst) {
-                    return (src * a + dst * (255 - a) + 127) / 255;
-                };
-                px = qRgb(mix(r, qRed(px)), mix(g, qGreen(px)), mix(b, qBlue(px)));
             }
         }
     }

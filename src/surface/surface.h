@@ -100,7 +100,7 @@ public:
     void SetDrawMode(enum DrawMode mode) { s_.pen.mode = mode; }
 
     Colour BackColor() const { return s_.backColor; }
-    // Like the form runtime we model, a new background colour clears both images.
+    // A new background colour clears both images: nothing of the old one stays behind.
     void SetBackColor(Colour c);
 
     // Current point.

@@ -4,9 +4,12 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -78,14 +81,22 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void placedByTheRuleWithItsFrame();
     void plotClearAndExit();
+    void repeatedPlotsLookLikeOne();
     void crosshairRestoresThePictureAndEnterMovesTheTint();
+    void composedCharactersAreFiltered();
+    void optionButtonsShowThePanelColours();
+    void theWindowStaysWhereTheUserPutsIt();
+    void closingThroughTheWindowManager();
     void nothingIsWritten();
     void twiceTheScaleKeepsTheLayoutAndRendersSharpText();
 
 private:
     void dragAndCheckRestored(App& a, const QRect& plot, int scale);
     bool shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs = 8000);
+    bool settled(App& a);
+    QString fieldText(App& a, const QRect& field);
 
     std::unique_ptr<XSession> x;
     std::unique_ptr<App> app;
@@ -93,8 +104,11 @@ private:
 };
 
 void TestEndToEnd::initTestCase() {
-    x = std::make_unique<XSession>();
-    QVERIFY2(x->ok(), "Xvfb did not start");
+    // The screen of the worked placement: 1024 x 768 pixels.
+    x = std::make_unique<XSession>(QSize(1024, 768));
+    QVERIFY2(x->ok(), x->hasWindowManager() || !windowManagerWanted() ? "Xvfb did not start"
+                                                                      : "openbox did not start");
+    qInfo("running %s", x->hasWindowManager() ? "under openbox" : "with no window manager");
 }
 
 void TestEndToEnd::init() {
@@ -104,7 +118,7 @@ void TestEndToEnd::init() {
     }
     app = std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY), x->environment());
     QVERIFY2(app->waitForWindow(), "the window Telvaro did not appear");
-    QCOMPARE(app->clientRect().size(), QSize(800, 568));
+    QVERIFY(settled(*app));
 }
 
 void TestEndToEnd::cleanup() {
@@ -120,20 +134,67 @@ bool TestEndToEnd::shotWhere(const std::function<bool(const QImage&)>& test, int
         timeoutMs);
 }
 
+// Load gives the window an outer size of 12000 x 8520 twips (800 x 568 pixels), frame
+// included; a window manager frames the window a moment after it appears.
+bool TestEndToEnd::settled(App& a) {
+    const bool ok = eventually([&] {
+        return (!x->hasWindowManager() || !a.frameExtents().isNull()) &&
+               a.frameRect().size() == QSize(800, 568);
+    });
+    if (!ok) {
+        const QRect outer = a.frameRect();
+        qWarning("the outer size is %d x %d, not 800 x 568", outer.width(), outer.height());
+    }
+    return ok;
+}
+
+// A field's text, read back the way a user can: selected, then pasted from the primary
+// selection.
+QString TestEndToEnd::fieldText(App& a, const QRect& field) {
+    a.mouse({"mousemove", QString::number(field.center().x()), QString::number(field.center().y()),
+             "click", "1"});
+    a.key(QStringLiteral("End"));
+    a.key(QStringLiteral("shift+Home"));
+    QString text;
+    eventually([&] {
+        text = x->run(QStringLiteral("xclip"), {"-o", "-selection", "primary"}, 2000);
+        return !text.isNull();
+    });
+    return text;
+}
+
+void TestEndToEnd::placedByTheRuleWithItsFrame() {
+    // The window's outer size as created is its client area, 11880 x 8115 twips, plus the
+    // frame; centring on a screen wider than 12000 twips halves the difference, rounded
+    // to a whole twip, toward zero.
+    const QMargins e = app->frameExtents();
+    const int createdW = 11880 + 15 * (e.left() + e.right());
+    const int createdH = 8115 + 15 * (e.top() + e.bottom());
+    const int left = (1024 * 15 - createdW) / 2, top = (768 * 15 - createdH) / 2;
+    const QPoint expected(int(std::lround(left / 15.0)), int(std::lround(top / 15.0)));
+    QCOMPARE(app->frameRect().topLeft(), expected);
+    QCOMPARE(app->frameRect().size(), QSize(800, 568));
+    if (!x->hasWindowManager()) {
+        QCOMPARE(app->clientRect(), QRect(116, 113, 800, 568));
+    } else if (e == QMargins(1, 20, 1, 5)) { // openbox's own theme
+        QCOMPARE(app->frameRect().topLeft(), QPoint(115, 101));
+        QCOMPARE(app->clientRect(), QRect(116, 121, 798, 543));
+    }
+}
+
 void TestEndToEnd::plotClearAndExit() {
     const QRect client = app->clientRect();
     const QRect plot = plotInner(client);
     QVERIFY2(shotWhere([&](const QImage& s) { return count(s, plot, Grid) > 300; }),
              "no grid in the plot area at start-up");
-    // The keyboard focus starts in the first field, tinted, with no window manager to give
-    // the window the focus.
+    // The keyboard focus starts in the first field, tinted, with or without a window
+    // manager to give the window the focus.
     const QRect field0 = onScreen(client, "txtPar(0)");
     QVERIFY2(shotWhere([&](const QImage& s) {
                  return (s.pixel(field0.topLeft() + QPoint(5, field0.height() / 2)) & 0xffffffu) ==
                         Tint;
              }),
              "the first field is not tinted at start-up");
-    app->type(QStringLiteral("7,5"));
     // Text is antialiased: count the dark pixels inside the field's frame.
     auto dark = [](const QImage& s, const QRect& r) {
         int n = 0;
@@ -176,6 +237,25 @@ void TestEndToEnd::plotClearAndExit() {
     QCOMPARE(app->process().exitCode(), 0);
 }
 
+void TestEndToEnd::repeatedPlotsLookLikeOne() {
+    const QRect client = app->clientRect();
+    const QRect plot = plotInner(client);
+    app->key(QStringLiteral("alt+o"));
+    QVERIFY(shotWhere([&](const QImage& s) {
+        return count(s, plot, Red) > 100 && count(s, leftMargin(client), Navy) > 20;
+    }));
+    const QImage once = last.copy(client);
+    // Each plot prints its labels and title over those of the last one.
+    app->key(QStringLiteral("alt+o"));
+    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(client) == once; }, 3000),
+             "a second plot changed the window");
+    for (int i = 0; i < 8; ++i) {
+        app->key(QStringLiteral("alt+o"));
+    }
+    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(client) == once; }, 3000),
+             "ten plots do not look like one");
+}
+
 void TestEndToEnd::crosshairRestoresThePictureAndEnterMovesTheTint() {
     const QRect client = app->clientRect();
     const QRect plot = plotInner(client);
@@ -203,6 +283,144 @@ void TestEndToEnd::crosshairRestoresThePictureAndEnterMovesTheTint() {
              "Enter did not move the tint on to the second field");
 }
 
+void TestEndToEnd::composedCharactersAreFiltered() {
+    const QRect client = app->clientRect();
+    const QRect field = onScreen(client, "txtPar(2)");
+    app->mouse({"mousemove", QString::number(field.center().x()),
+                QString::number(field.center().y()), "click", "1"});
+    // Dead keys compose in the program's own input method: e acute and a circumflex are
+    // dropped like a typed e acute, and the comma composed from a dead key below a space
+    // becomes a point like a typed one. That comma also shows the dead keys arrived.
+    app->type(QStringLiteral("1"));
+    app->key(QStringLiteral("dead_acute e"));
+    app->type(QStringLiteral("2"));
+    app->key(QStringLiteral("dead_belowcomma space"));
+    app->type(QStringLiteral("3"));
+    app->key(QStringLiteral("dead_circumflex a"));
+    app->key(QStringLiteral("EuroSign"));
+    QCOMPARE(fieldText(*app, field), QStringLiteral("12.3"));
+}
+
+void TestEndToEnd::optionButtonsShowThePanelColours() {
+    const QRect client = app->clientRect();
+    QVERIFY(shotWhere([](const QImage&) { return true; }));
+    // Behind their captions and indicators, the option buttons and the frames that hold
+    // them show the panel colour, and nothing else makes up most of their area.
+    const char* controls[] = {"fra_FiltType",
+                              "Option_LP",
+                              "Option_BP",
+                              "Option_HP",
+                              "Option_BS",
+                              "fra_FiltChar",
+                              "Option_MaxFlat",
+                              "Option_Cheby",
+                              "Option_MaxFlatDelay",
+                              "Option_Bessel",
+                              "Option_RaisedCosine",
+                              "fra_FiltParam",
+                              "Frame1",
+                              "Frame2"};
+    for (const char* name : controls) {
+        const QRect r = onScreen(client, QString::fromLatin1(name));
+        QVERIFY(!r.isEmpty());
+        QHash<QRgb, int> histogram;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                ++histogram[last.pixel(x, y) & 0xffffffu];
+            }
+        }
+        const auto most = std::max_element(histogram.begin(), histogram.end());
+        QVERIFY2(most.key() == 0xc0c0c0 && most.value() * 2 >= r.width() * r.height(),
+                 qPrintable(QString("%1 shows mostly %2 (%3 of %4 pixels)")
+                                .arg(name)
+                                .arg(most.key(), 6, 16, QLatin1Char('0'))
+                                .arg(most.value())
+                                .arg(r.width() * r.height())));
+    }
+}
+
+void TestEndToEnd::theWindowStaysWhereTheUserPutsIt() {
+    if (!x->hasWindowManager()) {
+        QSKIP("moving, resizing and minimising need a window manager");
+    }
+    app->key(QStringLiteral("alt+o"));
+    QVERIFY(shotWhere(
+        [&](const QImage& s) { return count(s, plotInner(app->clientRect()), Red) > 100; }));
+    // Drag the title bar, then the frame's bottom-right corner, as a user would: with
+    // pauses, for the window manager to see a press, then a drag.
+    auto drag = [&](QPoint from, QPoint by) {
+        const QPoint half = from + by / 2, to = from + by;
+        app->mouse({"mousemove",
+                    QString::number(from.x()),
+                    QString::number(from.y()),
+                    "sleep",
+                    "0.2",
+                    "mousedown",
+                    "1",
+                    "sleep",
+                    "0.2",
+                    "mousemove",
+                    QString::number(half.x()),
+                    QString::number(half.y()),
+                    "sleep",
+                    "0.2",
+                    "mousemove",
+                    QString::number(to.x()),
+                    QString::number(to.y()),
+                    "sleep",
+                    "0.2",
+                    "mouseup",
+                    "1"});
+    };
+    const QRect frame = app->frameRect();
+    drag(QPoint(frame.left() + 300, frame.top() + 8), QPoint(-60, -40));
+    QVERIFY2(
+        eventually([&] { return app->frameRect().topLeft() == frame.topLeft() - QPoint(60, 40); }),
+        "dragging the title bar did not move the window");
+    const QRect moved = app->frameRect();
+    drag(QPoint(moved.right() - 1, moved.bottom() - 1), QPoint(40, 30));
+    QVERIFY2(eventually([&] { return app->frameRect().size() == moved.size() + QSize(40, 30); }),
+             "dragging the corner did not resize the window");
+    const QRect placed = app->clientRect();
+    const QRect inner = plotInner(placed);
+    QVERIFY(shotWhere([](const QImage&) { return true; }));
+    const QImage before = last.copy(inner);
+
+    app->mouse({"windowminimize", app->windowId()});
+    QVERIFY2(eventually([&] {
+                 return x->run(QStringLiteral("xprop"), {"-id", app->windowId(), "WM_STATE"})
+                     .contains(QLatin1String("Iconic"));
+             }),
+             "the window did not minimise");
+    app->mouse({"windowactivate", app->windowId()});
+    QVERIFY2(eventually([&] {
+                 return x->run(QStringLiteral("xprop"), {"-id", app->windowId(), "WM_STATE"})
+                     .contains(QLatin1String("Normal"));
+             }),
+             "the window did not come back");
+    // Give a wrong placement every chance to show itself.
+    QTest::qWait(500);
+    QCOMPARE(app->clientRect(), placed);
+    // Restoring exposes the plot area again: it shows its screen as it stood, curves and
+    // grid, although neither is in its persistent image.
+    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(inner) == before; }),
+             "the plot area lost what it showed when the window came back");
+}
+
+void TestEndToEnd::closingThroughTheWindowManager() {
+    if (!x->hasWindowManager()) {
+        QSKIP("the close box is the window manager's");
+    }
+    // openbox puts the close button at the right end of the title bar.
+    const QRect frame = app->frameRect();
+    const QMargins e = app->frameExtents();
+    const QPoint close(frame.right() - e.top() / 2, frame.top() + e.top() / 2);
+    app->mouse({"mousemove", QString::number(close.x()), QString::number(close.y()), "click", "1"});
+    QVERIFY2(app->waitForExit(5000), "the close box did not end the program");
+    QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->process().exitCode(), 0);
+}
+
 void TestEndToEnd::dragAndCheckRestored(App& a, const QRect& plot, int scale) {
     QVERIFY(shotWhere([&](const QImage&) { return true; }));
     const QImage before = last.copy(plot);
@@ -227,6 +445,7 @@ void TestEndToEnd::nothingIsWritten() {
     env.insert("XDG_DATA_HOME", data.path());
     App a(*x, QStringLiteral(TELVARO_BINARY), env, work.path());
     QVERIFY(a.waitForWindow());
+    QVERIFY(settled(a));
     const QRect plot = plotInner(a.clientRect());
     a.key(QStringLiteral("alt+o"));
     QVERIFY(shotWhere([&](const QImage& s) { return count(s, plot, Red) > 100; }));
@@ -245,20 +464,28 @@ void TestEndToEnd::nothingIsWritten() {
 }
 
 void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
-    XSession big({"-screen", "0", "2560x2048x24"});
+    XSession big(QSize(2560, 2048));
     QVERIFY(big.ok());
     QProcessEnvironment env = big.environment();
     env.insert("QT_SCALE_FACTOR", "2");
     App a(big, QStringLiteral(TELVARO_BINARY), env);
     QVERIFY(a.waitForWindow());
+    // The outer size of 800 x 568 logical pixels, frame included. A frame of an odd number
+    // of device pixels has no exact logical size; the window then misses by one logical
+    // pixel at most.
+    const int slack = big.hasWindowManager() ? 2 : 0;
+    QVERIFY(eventually([&] {
+        const QSize outer = a.frameRect().size();
+        return (!big.hasWindowManager() || !a.frameExtents().isNull()) &&
+               std::abs(outer.width() - 1600) <= slack && std::abs(outer.height() - 1136) <= slack;
+    }));
     const QRect client = a.clientRect();
-    QCOMPARE(client.size(), QSize(1600, 1136));
     auto scaled = [&](const QRect& logical) {
         return QRect(client.topLeft() + (logical.topLeft() - client.topLeft()) * 2,
                      logical.size() * 2);
     };
     // Logical places are computed on a 1x client at the same origin, then doubled.
-    const QRect logicalClient(client.topLeft(), QSize(800, 568));
+    const QRect logicalClient(client.topLeft(), client.size() / 2);
     const QRect plot = scaled(plotInner(logicalClient));
     auto shot = [&](const std::function<bool(const QImage&)>& test) {
         return eventually(

@@ -19,7 +19,11 @@ bool displayInUse(int n) {
 
 } // namespace
 
-XSession::XSession(const QStringList& extraArgs) {
+bool windowManagerWanted() {
+    return qEnvironmentVariable("TELVARO_E2E_WM") == QLatin1String("openbox");
+}
+
+XSession::XSession(QSize screen, bool windowManager) : screen_(screen) {
     // Tests may run side by side: start from a number derived from our process id.
     for (int attempt = 0; attempt < 50 && !ok_; ++attempt) {
         const int n = 100 + (int(getpid()) * 7 + attempt * 13) % 800;
@@ -30,10 +34,9 @@ XSession::XSession(const QStringList& extraArgs) {
         server_ = std::make_unique<QProcess>();
         server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server_->setStandardOutputFile(QProcess::nullDevice());
-        server_->start(QStringLiteral("Xvfb"),
-                       QStringList{display_, "-screen", "0", "1280x1024x24", "-dpi", "96",
-                                   "-nolisten", "tcp", "-noreset"} +
-                           extraArgs);
+        const QString size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
+        server_->start(QStringLiteral("Xvfb"), QStringList{display_, "-screen", "0", size, "-dpi",
+                                                           "96", "-nolisten", "tcp", "-noreset"});
         if (!server_->waitForStarted(5000)) {
             return;
         }
@@ -48,9 +51,38 @@ XSession::XSession(const QStringList& extraArgs) {
             server_->waitForFinished(2000);
         }
     }
+    if (ok_ && windowManager) {
+        ok_ = startWindowManager();
+    }
+}
+
+bool XSession::startWindowManager() {
+    wm_ = std::make_unique<QProcess>();
+    wm_->setProcessEnvironment(environment());
+    wm_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wm_->setStandardOutputFile(QProcess::nullDevice());
+    wm_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!wm_->waitForStarted(5000)) {
+        return false;
+    }
+    // The window manager is at work once it has announced itself on the root window.
+    return eventually(
+        [&] {
+            const QString check =
+                run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, 2000);
+            return check.contains(QLatin1String("window id"));
+        },
+        10000);
 }
 
 XSession::~XSession() {
+    if (wm_ && wm_->state() != QProcess::NotRunning) {
+        wm_->terminate();
+        if (!wm_->waitForFinished(3000)) {
+            wm_->kill();
+            wm_->waitForFinished(2000);
+        }
+    }
     if (server_ && server_->state() != QProcess::NotRunning) {
         server_->terminate();
         if (!server_->waitForFinished(3000)) {
@@ -129,19 +161,37 @@ bool App::waitForWindow(int timeoutMs) {
     if (!found) {
         return false;
     }
-    const QString shell =
-        x_.run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", window_});
+    return clientRect().width() > 0;
+}
+
+QRect App::clientRect() const {
+    // xwininfo reports where the client area really is; xdotool's window geometry counts a
+    // window manager's frame offset twice.
+    const QString info = x_.run(QStringLiteral("xwininfo"), {"-id", window_});
     auto value = [&](const char* name) {
-        const QRegularExpression re(QStringLiteral("^%1=(-?\\d+)$").arg(name),
+        const QRegularExpression re(QStringLiteral("^\\s*%1:\\s*(-?\\d+)$").arg(name),
                                     QRegularExpression::MultilineOption);
-        return re.match(shell).captured(1).toInt();
+        return re.match(info).captured(1).toInt();
     };
-    client_ = QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
-    return client_.width() > 0;
+    return QRect(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                 value("Height"));
+}
+
+QMargins App::frameExtents() const {
+    const QString prop = x_.run(QStringLiteral("xprop"), {"-id", window_, "_NET_FRAME_EXTENTS"});
+    const QRegularExpression re(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+    const QRegularExpressionMatch m = re.match(prop);
+    if (!m.hasMatch()) {
+        return {};
+    }
+    // The property lists left, right, top, bottom.
+    return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(),
+                    m.captured(4).toInt());
 }
 
 void App::key(const QString& keys) const {
-    x_.run(QStringLiteral("xdotool"), {"key", "--clearmodifiers", keys});
+    x_.run(QStringLiteral("xdotool"),
+           QStringList{"key", "--clearmodifiers"} + keys.split(' ', Qt::SkipEmptyParts));
 }
 
 void App::type(const QString& text) const {

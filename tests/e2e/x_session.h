@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -12,16 +13,22 @@
 
 namespace telvaro::e2e {
 
+// Whether the tests run under a window manager: TELVARO_E2E_WM=openbox says so.
+bool windowManagerWanted();
+
 class XSession {
 public:
-    // Starts Xvfb on a free display; check ok() before use.
-    explicit XSession(const QStringList& extraArgs = {});
+    // Starts Xvfb on a free display with a screen of that size, and openbox on it when a
+    // window manager is wanted; check ok() before use.
+    explicit XSession(QSize screen = {1280, 1024}, bool windowManager = windowManagerWanted());
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
     bool ok() const { return ok_; }
     QString display() const { return display_; }
+    QSize screenSize() const { return screen_; }
+    bool hasWindowManager() const { return wm_ != nullptr; }
     QProcessEnvironment environment() const;
 
     // Runs a command on this display to its end; returns its standard output, or a null
@@ -30,8 +37,11 @@ public:
     QImage screenshot() const;
 
 private:
+    bool startWindowManager();
+
     QString display_;
-    std::unique_ptr<QProcess> server_;
+    QSize screen_;
+    std::unique_ptr<QProcess> server_, wm_;
     bool ok_ = false;
 };
 
@@ -42,12 +52,17 @@ public:
         const QString& workingDir = {});
     ~App();
 
-    bool waitForWindow(int timeoutMs = 15000);   // the window "Telvaro" is mapped
-    QRect clientRect() const { return client_; } // on the screen, in pixels
+    bool waitForWindow(int timeoutMs = 15000); // the window "Telvaro" is mapped
+    // The client area on the screen, in pixels, as it stands now.
+    QRect clientRect() const;
+    // The frame a window manager put around it (left, top, right, bottom), from
+    // _NET_FRAME_EXTENTS; none without a window manager.
+    QMargins frameExtents() const;
+    QRect frameRect() const { return clientRect().marginsAdded(frameExtents()); }
     QString windowId() const { return window_; }
     QProcess& process() { return process_; }
 
-    // xdotool's key names ("alt+o", "Return", "1").
+    // xdotool's key names ("alt+o", "Return", "1"), several apart by blanks.
     void key(const QString& keys) const;
     void type(const QString& text) const;
     void mouse(const QStringList& actions) const; // xdotool command chain
@@ -57,7 +72,6 @@ private:
     const XSession& x_;
     QProcess process_;
     QString window_;
-    QRect client_;
 };
 
 // Polls fn until it is true or the time is up; returns its last answer.

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
 
@@ -156,7 +158,8 @@ private slots:
     void keyCodes();
     void typing_data();
     void typing();
-    void otherInputIsNotFiltered();
+    void routesIntoAField_data();
+    void routesIntoAField();
     void startUpTintsTheFirstField();
     void enterMovesOnThroughAllFields();
     void tintFollowsTheFocus_data();
@@ -296,19 +299,90 @@ void TestParameterFields::typing() {
     QCOMPARE(f.focus(), 2);
 }
 
-void TestParameterFields::otherInputIsNotFiltered() {
-    // What the context menu's Paste and a program's insert put into a field stays as it is.
+void TestParameterFields::routesIntoAField_data() {
+    // How text reaches a field, and what the field then holds. Whatever comes from the
+    // keyboard is filtered character by character, however it was composed; what comes
+    // through the clipboard or a drop is not.
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("typed") << "keys"
+                           << "1,5e"
+                           << "1.5";
+    QTest::newRow("dead key and a letter") << "dead key"
+                                           << "\u00e9"
+                                           << "";
+    QTest::newRow("dead key and a digit") << "dead key"
+                                          << "7"
+                                          << "7";
+    QTest::newRow("compose sequence for a comma") << "commit"
+                                                  << ","
+                                                  << ".";
+    QTest::newRow("input method commit") << "commit"
+                                         << "1,2\u00e2\u20ac-"
+                                         << "1.2-";
+    QTest::newRow("commit after a preedit") << "preedit"
+                                            << "\u00e9"
+                                            << "";
+    QTest::newRow("context menu Paste") << "menu paste"
+                                        << "a,1 e"
+                                        << "a,1 e";
+    QTest::newRow("Shift+Insert") << "shift+insert"
+                                  << "x,2"
+                                  << "x,2";
+    QTest::newRow("dropped text") << "drop"
+                                  << "\u00e9,3"
+                                  << "\u00e9,3";
+}
+
+void TestParameterFields::routesIntoAField() {
+    QFETCH(QString, route);
+    QFETCH(QString, input);
     Form f;
     QLineEdit* field = f.txtPar[1];
     field->setFocus();
-    QApplication::clipboard()->setText(QStringLiteral("a,1 e"));
-    field->paste();
-    QCOMPARE(field->text(), QStringLiteral("a,1 e"));
-    field->insert(QStringLiteral("+x"));
-    QCOMPARE(field->text(), QStringLiteral("a,1 e+x"));
-    // Undo still works for the menu: it is only the key that is dropped.
-    field->undo();
-    QCOMPARE(field->text(), QStringLiteral("a,1 e"));
+    auto commit = [&](const QString& preedit, const QString& committed) {
+        QInputMethodEvent e(preedit, {});
+        e.setCommitString(committed);
+        QCoreApplication::sendEvent(field, &e);
+    };
+    if (route == "keys") {
+        f.strike(field, typed(input));
+    } else if (route == "dead key") {
+        // The dead key itself types nothing; the input method commits the composed text.
+        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_Dead_Acute, QString(), {});
+        commit({}, input);
+    } else if (route == "commit") {
+        commit({}, input);
+    } else if (route == "preedit") {
+        commit(QStringLiteral("e"), {});
+        commit({}, input);
+    } else if (route == "menu paste" || route == "shift+insert") {
+        QApplication::clipboard()->setText(input);
+        if (route == "shift+insert") {
+            QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            std::unique_ptr<QMenu> menu(field->createStandardContextMenu());
+            QAction* paste = nullptr;
+            for (QAction* a : menu->actions()) {
+                if (a->text().remove('&').startsWith(QStringLiteral("Paste"))) {
+                    paste = a;
+                }
+            }
+            QVERIFY(paste && paste->isEnabled());
+            paste->trigger();
+        }
+    } else if (route == "drop") {
+        QMimeData data;
+        data.setText(input);
+        const QPointF at(field->width() / 2.0, field->height() / 2.0);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(field, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(field, &drop);
+    }
+    QTEST(field->text(), "text");
+    QVERIFY(field->inputMethodQuery(Qt::ImSurroundingText).toString() == field->text());
 }
 
 void TestParameterFields::startUpTintsTheFirstField() {

@@ -26,9 +26,9 @@ void TestReadoutFormat::format_data() {
     QTest::newRow("2 keeps the separator") << c << 2.0 << "2.";
     QTest::newRow("0") << c << 0.0 << "0.";
     QTest::newRow("-2") << c << -2.0 << "-2.";
-    QTest::newRow("rounds to -0") << c << -0.0004 << "0.";
-    QTest::newRow("negative zero") << c << -0.0 << "0.";
-    QTest::newRow("tiny negative") << c << -1e-9 << "0.";
+    QTest::newRow("a small negative keeps its minus") << c << -0.0004 << "-0.";
+    QTest::newRow("negative zero is not negative") << c << -0.0 << "0.";
+    QTest::newRow("tiny negative") << c << -1e-9 << "-0.";
     QTest::newRow("exact half goes away from zero") << c << 0.0625 << "0.063";
     QTest::newRow("negative exact half") << c << -0.0625 << "-0.063";
     QTest::newRow("half just above, negative") << c << -0.0005 << "-0.001";
@@ -44,7 +44,7 @@ void TestReadoutFormat::format_data() {
     QTest::newRow("comma: 2") << de << 2.0 << "2,";
     QTest::newRow("comma: -0.5") << de << -0.5 << "-0,5";
     QTest::newRow("comma: no group separator") << de << 1234.5 << "1234,5";
-    QTest::newRow("comma: rounds to -0") << de << -0.0004 << "0,";
+    QTest::newRow("comma: a small negative") << de << -0.0004 << "-0,";
 }
 
 void TestReadoutFormat::format() {

@@ -1,11 +1,12 @@
 // A seeded storm of random input into the real main window: mouse, keys, access keys,
-// focus moves, resizes, hiding and minimising. After every step the program must still
-// hold what a user relies on. TELVARO_STORM_SEED and TELVARO_STORM_EVENTS override the
-// seed and the number of events; the seed is printed with every failure.
+// composed input, focus moves, resizes, hiding and minimising. After every step the program must
+// still hold what a user relies on. TELVARO_STORM_SEED and TELVARO_STORM_EVENTS override the seed
+// and the number of events; the seed is printed with every failure.
 #include "app/main_window.h"
 #include "surface/surface_widget.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRandomGenerator>
@@ -220,6 +221,30 @@ void TestStorm::keyEvent() {
             QTest::keyClick(target, letters[rng.bounded(5)], Qt::ControlModifier);
             note("ctrl+letter");
         }
+        return;
+    }
+    if (pick < 38) { // composed input: a dead key and what follows it, or an input tool
+        static const QString commits[] = {QStringLiteral("\u00e9"),
+                                          QStringLiteral("\u00e2"),
+                                          QStringLiteral("\u20ac"),
+                                          QStringLiteral(","),
+                                          QStringLiteral("7"),
+                                          QStringLiteral("1,5e"),
+                                          QStringLiteral("\u4e2d\u6587"),
+                                          QString()};
+        const QString text = commits[rng.bounded(8)];
+        const bool deadKey = rng.bounded(2);
+        if (deadKey) {
+            QKeyEvent dead(QEvent::KeyPress, Qt::Key_Dead_Acute, Qt::NoModifier, QString());
+            QApplication::sendEvent(target, &dead);
+        }
+        QInputMethodEvent preedit(rng.bounded(2) ? QStringLiteral("e") : QString(), {});
+        QApplication::sendEvent(target, &preedit);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(target, &commit);
+        note(QString("%1 commit \"%2\" into %3")
+                 .arg(deadKey ? "dead key," : "input method", text, target->objectName()));
         return;
     }
     // A character of any code from -1 to 300, or above.

@@ -56,6 +56,8 @@ private slots:
     void persistence();
     void printMovesCurrentPoint();
     void textMetricsInScaleUnits();
+    void printingTheSameTextAgainChangesNothing_data();
+    void printingTheSameTextAgainChangesNothing();
     void dotsAlternateAndEndPointsAreDrawn();
     void lineIsTheSameEitherWayRound();
     void polylineIsItsLines();
@@ -211,6 +213,56 @@ void TestSurface::textMetricsInScaleUnits() {
     s.SetFontSize(12);
     QVERIFY(s.TextWidth("Decibel") > pixels);
     QVERIFY(s.TextHeight("X") > 0);
+}
+
+void TestSurface::printingTheSameTextAgainChangesNothing_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a label at 1x") << 1.0 << 8.0f << "21.34";
+    QTest::newRow("a label at 2x") << 2.0 << 8.0f << "-0.74";
+    QTest::newRow("the title at 1x") << 1.0 << 12.0f << "D";
+    QTest::newRow("the title at 2x") << 2.0 << 12.0f << "b";
+}
+
+void TestSurface::printingTheSameTextAgainChangesNothing() {
+    QFETCH(double, ratio);
+    QFETCH(float, points);
+    QFETCH(QString, text);
+    constexpr Colour Navy = Rgb(0, 0, 128);
+    Surface s(120, 40, Back, ratio);
+    s.SetAutoRedraw(true);
+    s.SetFontSize(points);
+    // A red line runs through the text, so it also prints over something drawn before.
+    s.SetForeColor(Red);
+    s.Line(0, 20 * 15, 119 * 15, 20 * 15);
+    const QImage before = s.screen().copy();
+    s.SetForeColor(Navy);
+    auto print = [&] {
+        s.SetCurrentX(300);
+        s.SetCurrentY(150);
+        s.Print(text);
+    };
+    print();
+    const QImage once = s.screen().copy();
+    // Each device pixel is left as it was or inked in the pen colour, nothing between.
+    int inked = 0;
+    for (int y = 0; y < once.height(); ++y) {
+        for (int x = 0; x < once.width(); ++x) {
+            const QRgb now = once.pixel(x, y), was = before.pixel(x, y);
+            if (now != was) {
+                QCOMPARE(now & 0xffffffu, Navy);
+                ++inked;
+            }
+        }
+    }
+    // Legible: a glyph's worth of ink, at device resolution.
+    QVERIFY2(inked >= 10 * ratio * ratio, qPrintable(QString::number(inked)));
+    for (int again = 0; again < 9; ++again) {
+        print();
+    }
+    QCOMPARE(s.screen(), once);
+    QCOMPARE(s.persistent(), once);
 }
 
 void TestSurface::dotsAlternateAndEndPointsAreDrawn() {
