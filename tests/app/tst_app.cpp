@@ -1,8 +1,8 @@
-// The main window on the offscreen platform: every control of the layout table, the tab
-// chain, placement, start-up, the access keys and the commands they run.
-#include "app/layout.h"
+// The main window on the offscreen platform: every control against the layout's figures, the
+// tab chain, placement, start-up, the readouts as built, the access keys and their commands.
 #include "app/main_window.h"
 #include "app/placement.h"
+#include "layout_figures.h"
 #include "pixels.h"
 #include "surface/surface_widget.h"
 
@@ -10,14 +10,25 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <vector>
 
 using namespace telvaro;
 using telvaro::test::countColour;
+using telvaro::test::Figures;
+using Control = telvaro::test::Control;
 
 namespace {
 
@@ -25,17 +36,91 @@ QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-const ControlSpec& tableRow(const QString& name) {
-    for (const ControlSpec& c : FormLayout()) {
-        if (ObjectName(c) == name) {
-            return c;
-        }
-    }
-    qFatal("no control %s", qPrintable(name));
+// A logical rectangle on a grab, in the grab's device pixels.
+QRect onGrab(const QImage& grab, const QRect& logical) {
+    const qreal k = grab.devicePixelRatio();
+    return QRect(
+        QPoint(int(std::lround(logical.left() * k)), int(std::lround(logical.top() * k))),
+        QSize(int(std::lround(logical.width() * k)), int(std::lround(logical.height() * k))));
 }
 
-Colour rgbOf(const QColor& c) {
-    return Rgb(c.red(), c.green(), c.blue());
+// The colour that most pixels of the area show: the background the user sees there.
+QRgb mostCommon(const QImage& grab, const QRect& area) {
+    std::map<QRgb, int> n;
+    const QRect r = area.intersected(grab.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            ++n[grab.pixel(x, y) & 0xffffffu];
+        }
+    }
+    return std::max_element(n.begin(), n.end(),
+                            [](auto& a, auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// Text of one colour as it shows over what lies beneath it: each pixel of the area is what
+// lay beneath, the text colour, or an antialiased blend of the two.
+struct Ink {
+    int strays = 0;                 // pixels that are no such blend
+    int pixels = 0;                 // pixels at least half covered by the text
+    int left = INT_MAX, right = -1; // the device columns those lie in
+};
+
+Ink inkOver(const QImage& shot, const QImage& beneath, const QRect& area, QRgb fore) {
+    Ink ink;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = shot.pixel(x, y), b = beneath.pixel(x, y);
+            const int pc[] = {qRed(p), qGreen(p), qBlue(p)};
+            const int bc[] = {qRed(b), qGreen(b), qBlue(b)};
+            const int fc[] = {qRed(fore), qGreen(fore), qBlue(fore)};
+            // The coverage, read from the channel where text and ground differ most.
+            int widest = 0;
+            for (int c = 1; c < 3; ++c) {
+                if (std::abs(fc[c] - bc[c]) > std::abs(fc[widest] - bc[widest])) {
+                    widest = c;
+                }
+            }
+            const double spread = fc[widest] - bc[widest];
+            const double a = spread == 0 ? 0 : (pc[widest] - bc[widest]) / spread;
+            bool blend = a > -0.02 && a < 1.02;
+            for (int c = 0; c < 3; ++c) {
+                blend = blend && std::abs(pc[c] - (bc[c] + a * (fc[c] - bc[c]))) <= 3;
+            }
+            if (!blend) {
+                ++ink.strays;
+            } else if (a >= 0.5) {
+                ++ink.pixels;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+            }
+        }
+    }
+    return ink;
+}
+
+QImage filled(const QImage& like, QRgb colour) {
+    QImage image(like.size(), QImage::Format_RGB32);
+    image.fill(colour);
+    image.setDevicePixelRatio(like.devicePixelRatio());
+    return image;
+}
+
+// The width in device pixels of the ink of text in font, drawn by itself.
+int inkWidth(const QString& text, const QFont& font, qreal dpr, QRgb fore, QRgb back) {
+    const QFontMetrics m(font);
+    QImage image(QSize(m.horizontalAdvance(text) + 20, m.height() + 4) * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(back);
+    {
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(QColor::fromRgb(fore));
+        p.drawText(QPointF(10, 2 + m.ascent()), text);
+    }
+    const Ink ink = inkOver(image, filled(image, back), image.rect(), fore);
+    return ink.right - ink.left + 1;
 }
 
 } // namespace
@@ -47,10 +132,11 @@ private slots:
     void init();
     void cleanup();
 
-    void everyControlOfTheTable_data();
-    void everyControlOfTheTable();
+    void everyControlAsTheLayoutHasIt_data();
+    void everyControlAsTheLayoutHasIt();
     void windowAsCreatedAndLoaded();
     void tabChainFollowsTabIndices();
+    void readoutsShowTheirWholeTextWhileTheButtonIsHeld();
     void placement_data();
     void placement();
     void startUpFocusTintAndFirstGrid();
@@ -64,6 +150,7 @@ private slots:
 private:
     std::unique_ptr<frmMain> w;
     QWidget* c(const char* name) { return w->control(QString::fromLatin1(name)); }
+    void sendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButtons held);
 };
 
 void TestApp::initTestCase() {
@@ -81,62 +168,77 @@ void TestApp::cleanup() {
     w.reset();
 }
 
-void TestApp::everyControlOfTheTable_data() {
-    QTest::addColumn<QString>("name");
-    for (const ControlSpec& c : FormLayout()) {
-        QTest::newRow(qPrintable(ObjectName(c))) << ObjectName(c);
+void TestApp::everyControlAsTheLayoutHasIt_data() {
+    QTest::addColumn<int>("row");
+    for (const Figures& f : test::Controls) {
+        QTest::newRow(f.name.data()) << int(&f - test::Controls);
     }
 }
 
-void TestApp::everyControlOfTheTable() {
-    QFETCH(QString, name);
-    const ControlSpec& s = tableRow(name);
+void TestApp::everyControlAsTheLayoutHasIt() {
+    QFETCH(int, row);
+    const Figures& f = test::Controls[row];
+    const QString name = text(f.name);
     QWidget* widget = w->control(name);
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget()->objectName(), text(s.container));
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->parentWidget()->objectName(), text(f.container));
     QVERIFY(widget->isVisible());
     QVERIFY(widget->isEnabled());
 
     // Places are in the container's twips, measured from its inner top-left corner.
-    const int inner = s.container == "picDiagram" ? 2 : 0;
-    QCOMPARE(widget->pos(), QPoint(inner + s.left / 15, inner + s.top / 15));
-    if (s.look != Look::Readout) { // the readout labels size themselves to their text
-        QCOMPARE(widget->size(), QSize(s.width / 15, s.height / 15));
+    const int inner = f.container == "picDiagram" ? test::PlotBorderPx : 0;
+    constexpr int tw = test::TwipsPerPixel;
+    QCOMPARE(widget->pos(), QPoint(inner + f.left / tw, inner + f.top / tw));
+    const bool readout = f.name == "lblXcord" || f.name == "lblYcord";
+    if (!readout) { // the readout labels size themselves to their text
+        QCOMPARE(widget->size(), QSize(f.width / tw, f.height / tw));
     }
 
-    const QString caption = text(s.caption);
-    const QPalette pal = widget->palette();
-    switch (s.kind) {
-    case Kind::Frame:
+    // What the user sees: the window's own rendering, transparent controls included.
+    const QImage shot = w->grab().toImage();
+    const QRect area = onGrab(shot, QRect(widget->mapTo(w.get(), QPoint(0, 0)), widget->size()));
+    const QString caption = text(f.caption);
+    QRect textArea = area; // where the caption is drawn, and nothing else
+    switch (f.kind) {
+    case Control::Frame: {
         QVERIFY(qobject_cast<QGroupBox*>(widget));
         QCOMPARE(static_cast<QGroupBox*>(widget)->title(), caption);
+        // The title stands above the frame's line.
+        textArea.setHeight(onGrab(shot, QRect(0, 0, 1, widget->fontMetrics().height())).height());
         break;
-    case Kind::OptionButton:
+    }
+    case Control::OptionButton: {
         QVERIFY(qobject_cast<QRadioButton*>(widget));
         QCOMPARE(static_cast<QRadioButton*>(widget)->text(), caption);
         QVERIFY(!static_cast<QRadioButton*>(widget)->isChecked());
+        // The caption stands right of the round indicator.
+        const QStyle* s = widget->style();
+        const int indicator = s->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, widget) +
+                              s->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, widget);
+        textArea.setLeft(area.left() + onGrab(shot, QRect(0, 0, indicator, 1)).width());
         break;
-    case Kind::CommandButton:
+    }
+    case Control::CommandButton:
         QVERIFY(qobject_cast<QPushButton*>(widget));
         QCOMPARE(static_cast<QPushButton*>(widget)->text(), caption);
         QVERIFY(!static_cast<QPushButton*>(widget)->isDefault());
         break;
-    case Kind::Label:
+    case Control::Label:
         QVERIFY(qobject_cast<QLabel*>(widget));
         QCOMPARE(static_cast<QLabel*>(widget)->text(), caption);
         QCOMPARE(widget->focusPolicy(), Qt::NoFocus);
         break;
-    case Kind::TextBox: {
+    case Control::TextBox: {
         auto* field = qobject_cast<QLineEdit*>(widget);
         QVERIFY(field);
         QVERIFY(field->text().isEmpty());
         QCOMPARE(field->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         break;
     }
-    case Kind::PictureBox:
+    case Control::PictureBox:
         QVERIFY(qobject_cast<SurfaceWidget*>(widget));
         break;
-    case Kind::Image: {
+    case Control::Image: {
         auto* image = qobject_cast<QLabel*>(widget);
         QVERIFY(image);
         QCOMPARE(image->pixmap().size(), QSize(43, 32));
@@ -144,35 +246,35 @@ void TestApp::everyControlOfTheTable() {
     }
     }
 
-    switch (s.look) {
-    case Look::Panel:
-    case Look::PanelLabel:
-        QCOMPARE(rgbOf(pal.color(QPalette::Window)), Rgb(192, 192, 192));
-        QCOMPARE(rgbOf(pal.color(QPalette::WindowText)), Rgb(0, 0, 128));
-        QVERIFY(widget->autoFillBackground());
-        break;
-    case Look::Field:
+    auto pixelAt = [&](QPoint logical) {
+        const QRect p = onGrab(shot, QRect(widget->mapTo(w.get(), logical), QSize(1, 1)));
+        return shot.pixel(p.topLeft()) & 0xffffffu;
+    };
+    if (f.kind == Control::Frame) {
+        // Above the frame's line, right of its title; then inside the line, right of and
+        // below every control the frame holds.
+        QCOMPARE(pixelAt(QPoint(widget->width() - 10, 1)), f.back);
+        QCOMPARE(pixelAt(QPoint(widget->width() - 10, widget->height() - 8)), f.back);
+    } else if (f.back != test::NoColour) {
         // Field 0 has the focus and with it the tint; the others rest.
-        QCOMPARE(rgbOf(pal.color(QPalette::Base)),
-                 s.index == 0 ? Rgb(211, 240, 254) : Rgb(239, 239, 222));
-        break;
-    case Look::Readout:
-        QCOMPARE(rgbOf(pal.color(QPalette::WindowText)), Rgb(0, 0, 192));
-        QVERIFY(!widget->autoFillBackground());
-        QVERIFY(widget->font().bold());
-        QVERIFY(static_cast<QLabel*>(widget)->text().isEmpty());
-        break;
-    case Look::AxisTitle:
-        QCOMPARE(rgbOf(pal.color(QPalette::WindowText)), Rgb(0, 0, 128));
-        QVERIFY(!widget->autoFillBackground());
-        QCOMPARE(widget->font().pixelSize(), 16); // 12 points at 96 dpi
-        break;
-    default:
-        break;
+        const QRgb back = name == "txtPar(0)" ? 0xd3f0fe : f.back;
+        QCOMPARE(mostCommon(shot, area), back);
     }
-    if (s.look != Look::AxisTitle) {
+    if (f.fore != test::NoColour && !caption.isEmpty()) {
+        const QRgb beneath = mostCommon(shot, area);
+        const Ink ink = inkOver(shot, filled(shot, beneath), textArea, f.fore);
+        QCOMPARE(ink.strays, 0);
+        QVERIFY2(ink.pixels > 10, qPrintable(QString::number(ink.pixels)));
+    }
+    if (readout) {
+        QVERIFY(static_cast<QLabel*>(widget)->text().isEmpty());
+    }
+
+    if (f.name == "Label2") {
+        QCOMPARE(widget->font().pixelSize(), 16); // 12 points at 96 dpi
+    } else {
         QCOMPARE(widget->font().pixelSize(), 11); // 8.25 points at 96 dpi
-        QCOMPARE(widget->font().bold(), s.look == Look::Readout);
+        QCOMPARE(widget->font().bold(), readout);
     }
 }
 
@@ -210,19 +312,53 @@ void TestApp::windowAsCreatedAndLoaded() {
     QCOMPARE(c("picDiagram")->accessibleName(), QString("Plot area"));
     QCOMPARE(c("txtPar(1)")->accessibleName(), QString("Filter Sections (N)"));
 
-    // A larger window shows its background beyond the controls, and nothing moves.
+    // The window's background between the controls, and beyond them in a larger window,
+    // where nothing moves.
+    QImage shown = w->grab().toImage();
+    qreal dpr = shown.devicePixelRatio();
+    QCOMPARE(shown.pixel(int(10 * dpr), int(5 * dpr)) & 0xffffffu, 0xc0c0c0u);
     const QPoint plotAt = c("picDiagram")->pos();
     w->resize(1200, 900);
     QCoreApplication::processEvents();
     QCOMPARE(c("picDiagram")->pos(), plotAt);
-    const QImage shown = w->grab().toImage();
-    const qreal dpr = shown.devicePixelRatio();
-    QCOMPARE(shown.pixel(int(1100 * dpr), int(800 * dpr)) & 0xffffffu, Rgb(192, 192, 192));
+    shown = w->grab().toImage();
+    dpr = shown.devicePixelRatio();
+    QCOMPARE(shown.pixel(int(1100 * dpr), int(800 * dpr)) & 0xffffffu, 0xc0c0c0u);
 }
 
 void TestApp::tabChainFollowsTabIndices() {
-    // In ascending tab index; each group of option buttons is one stop, entered at its
-    // lowest tab index while none is selected, as Qt does for exclusive groups.
+    // The focus chain holds every control that can take the focus in ascending tab index;
+    // frames, labels and the image never take it.
+    std::vector<const Figures*> byTabIndex;
+    for (const Figures& f : test::Controls) {
+        const bool takesFocus = f.kind == Control::TextBox || f.kind == Control::PictureBox ||
+                                f.kind == Control::CommandButton || f.kind == Control::OptionButton;
+        QWidget* widget = c(f.name.data());
+        QVERIFY2(widget, f.name.data());
+        QCOMPARE(bool(widget->focusPolicy() & Qt::TabFocus), takesFocus);
+        if (takesFocus) {
+            QVERIFY(f.tabIndex != test::NoTabIndex);
+            byTabIndex.push_back(&f);
+        }
+    }
+    std::sort(byTabIndex.begin(), byTabIndex.end(),
+              [](const Figures* a, const Figures* b) { return a->tabIndex < b->tabIndex; });
+    QStringList expectedChain, chain;
+    for (const Figures* f : byTabIndex) {
+        expectedChain << text(f->name);
+    }
+    QWidget* const first = c("txtPar(0)");
+    QWidget* at = first;
+    do {
+        if (at->focusPolicy() & Qt::TabFocus) {
+            chain << at->objectName();
+        }
+        at = at->nextInFocusChain();
+    } while (at != first);
+    QCOMPARE(chain, expectedChain);
+
+    // What Tab does with that chain: each group of option buttons is one stop, entered at
+    // its lowest tab index while none is selected, as Qt does for exclusive groups.
     const QStringList expected = {
         "txtPar(0)",  "txtPar(1)", "txtPar(2)", "txtPar(3)",     "txtPar(4)",
         "picDiagram", "cmd_Phase", "cmd_Delay", "cmd_Amplitude", "Option_RaisedCosine",
@@ -236,6 +372,58 @@ void TestApp::tabChainFollowsTabIndices() {
     // Backwards the same way round.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget(), c("cmdClear"));
+}
+
+void TestApp::sendMouse(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    const QPointF local = QPointF(at) + QPointF(0.5, 0.5);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, local, to->mapToGlobal(local), button, held, Qt::NoModifier);
+    QApplication::sendEvent(to, &e);
+}
+
+void TestApp::readoutsShowTheirWholeTextWhileTheButtonIsHeld() {
+    QWidget* plot = c("picDiagram");
+    const QImage before = plot->grab().toImage();
+    const qreal dpr = before.devicePixelRatio();
+    // Before the first plot the readout counts twips from the inner top-left corner: the
+    // pixel (308, 100) inside the 2 pixel border is (4620, 1500). The crosshair's lines at
+    // that place pass clear of both labels.
+    const QPoint at(2 + 308, 2 + 100);
+    sendMouse(plot, QEvent::MouseButtonPress, at - QPoint(1, 1), Qt::LeftButton);
+    sendMouse(plot, QEvent::MouseMove, at, Qt::LeftButton);
+    const QImage held = plot->grab().toImage();
+
+    const struct {
+        const char* name;
+        const char* text;
+    } readouts[] = {{"lblXcord", "X: 4620."}, {"lblYcord", " Y: 1500."}};
+    for (const auto& r : readouts) {
+        auto* label = static_cast<QLabel*>(c(r.name));
+        QCOMPARE(label->text(), QString(r.text));
+        QVERIFY2(label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()),
+                 r.name);
+        // All of the text's ink shows, in the readout's blue over the plot area.
+        const int whole = inkWidth(label->text(), label->font(), dpr, 0x0000c0, 0xefefde);
+        const QRect band =
+            onGrab(held, QRect(label->x(), label->y(), label->width() + 10, label->height()));
+        const Ink ink = inkOver(held, before, band, 0x0000c0);
+        QCOMPARE(ink.strays, 0);
+        QVERIFY2(std::abs(ink.right - ink.left + 1 - whole) <= 1,
+                 qPrintable(QString("%1: ink %2 wide of %3")
+                                .arg(r.name)
+                                .arg(ink.right - ink.left + 1)
+                                .arg(whole)));
+    }
+
+    sendMouse(plot, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    const QImage released = plot->grab().toImage();
+    for (const auto& r : readouts) {
+        auto* label = static_cast<QLabel*>(c(r.name));
+        QVERIFY(label->text().isEmpty());
+        // Nothing of the text is left where it stood.
+        const QRect band = onGrab(released, QRect(label->x(), label->y(), 80, label->height()));
+        QCOMPARE(released.copy(band), before.copy(band));
+    }
 }
 
 void TestApp::placement_data() {

@@ -1,5 +1,5 @@
 // The real telvaro binary under Xvfb, driven by xdotool and checked on screenshots.
-#include "app/layout.h"
+#include "layout_figures.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -33,37 +33,27 @@ int count(const QImage& shot, const QRect& area, QRgb colour) {
     return n;
 }
 
-// Where a control of the layout table stands on the screen, by adding up its containers.
+// Where a control stands on the screen by the layout's figures, adding up its containers.
 QRect onScreen(const QRect& client, const QString& name) {
-    QRect r;
-    QString at = name;
+    using test::TwipsPerPixel;
+    const test::Figures* f = test::figuresOf(name.toStdString());
+    if (!f) {
+        return {};
+    }
+    QRect r(0, 0, f->width / TwipsPerPixel, f->height / TwipsPerPixel);
     QPoint offset = client.topLeft();
-    bool first = true;
-    while (at != QLatin1String("frmMain")) {
-        const ControlSpec* found = nullptr;
-        for (const ControlSpec& c : FormLayout()) {
-            if (ObjectName(c) == at) {
-                found = &c;
-            }
-        }
-        if (!found) {
-            return {};
-        }
-        if (first) {
-            r = QRect(0, 0, found->width / 15, found->height / 15);
-            first = false;
-        }
-        offset += QPoint(found->left / 15, found->top / 15);
-        at = QString::fromLatin1(found->container.data(), qsizetype(found->container.size()));
-        if (at == QLatin1String("picDiagram")) {
-            offset += QPoint(2, 2); // inside the plot area's border
+    for (; f; f = test::figuresOf(f->container)) {
+        offset += QPoint(f->left / TwipsPerPixel, f->top / TwipsPerPixel);
+        if (f->container == "picDiagram") {
+            offset += QPoint(test::PlotBorderPx, test::PlotBorderPx);
         }
     }
     return r.translated(offset);
 }
 
 QRect plotInner(const QRect& client) {
-    return onScreen(client, "picDiagram").adjusted(2, 2, -2, -2);
+    const int b = test::PlotBorderPx;
+    return onScreen(client, "picDiagram").adjusted(b, b, -b, -b);
 }
 
 // The strip of the window left of the plot area, where the y labels and the title stand.

@@ -62,6 +62,11 @@ const Strokes selectAll = key(-1);
 
 const QString beyond16Bits = QString::fromUcs4(U"\U00010030");
 
+// The field colours as the user sees them: the focus tint, a light blue, and the resting
+// colour that every field has in the window's layout.
+constexpr Colour Tint = Rgb(211, 240, 254);
+constexpr Colour Resting = Rgb(239, 239, 222);
+
 Colour baseOf(const QLineEdit* e) {
     return e->palette().color(QPalette::Base).rgb() & 0xffffffu;
 }
@@ -79,14 +84,14 @@ struct Form {
         for (std::size_t i = 0; i < txtPar.size(); ++i) {
             txtPar[i] = new QLineEdit(&window);
             layout->addWidget(txtPar[i]);
-            setBase(std::int16_t(i), FieldRestingColour);
+            setBase(std::int16_t(i), Resting);
         }
         next = new QPushButton(QStringLiteral("next"), &window);
         layout->addWidget(next);
         fields = new ParameterFields(
             [this](std::int16_t i, Colour c) {
                 setBase(i, c);
-                log << QString("%1%2").arg(c == FieldFocusTint ? 'T' : 'R').arg(i);
+                log << QString("%1%2").arg(c == Tint ? 'T' : c == Resting ? 'R' : '?').arg(i);
             },
             &window);
         for (std::size_t i = 0; i < txtPar.size(); ++i) {
@@ -110,7 +115,7 @@ struct Form {
         QString s;
         for (const QLineEdit* e : txtPar) {
             const Colour c = baseOf(e);
-            s += c == FieldFocusTint ? '#' : c == FieldRestingColour ? '.' : '?';
+            s += c == Tint ? '#' : c == Resting ? '.' : '?';
         }
         return s;
     }
