@@ -57,7 +57,9 @@ inline bool dotIsOn(int along) {
 // same pixels in the same colour, so ten plots look like one. The glyphs come from the
 // font engine's own monochrome rendering, hinted to the pixel grid, which stays legible
 // at small sizes where thresholding smoothed glyphs would break their stems.
+// Full hinting fits stems and gaps to whole pixels, so neighbouring digits stay apart.
 constexpr QFont::StyleStrategy TextStyle = QFont::NoAntialias;
+constexpr QFont::HintingPreference TextHinting = QFont::PreferFullHinting;
 inline bool textCovers(int coverage) {
     return coverage >= 128;
 }

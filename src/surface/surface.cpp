@@ -432,6 +432,7 @@ struct Surface::TextCache {
         q.setPointSizeF(f.points);
         q.setBold(f.bold);
         q.setStyleStrategy(raster::TextStyle);
+        q.setHintingPreference(raster::TextHinting);
         return q;
     }
     qreal advance(const QString& s) {
