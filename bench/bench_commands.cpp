@@ -1,6 +1,6 @@
 // The whole plot command (clear, measure, scale, trace, labels, title, grid) on surfaces
 // of the window's layout size, to set beside the curve floor of bench_plot.cpp.
-#include "plot/commands.h"
+#include "commands/commands.h"
 
 #include <benchmark/benchmark.h>
 

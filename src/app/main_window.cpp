@@ -8,7 +8,7 @@
 #include "app/placement.h"
 #include "app/readout_label.h"
 #include "interact/key_filter.h"
-#include "plot/commands.h"
+#include "commands/commands.h"
 #include "surface/fonts.h"
 #include "surface/surface_widget.h"
 

@@ -5,7 +5,7 @@
 #include "annotate/y_title.h"
 #include "panel.h"
 #include "plot/auto_scale.h"
-#include "plot/commands.h"
+#include "commands/commands.h"
 #include "plot/plot_curves.h"
 
 #include <QGuiApplication>
