@@ -3,8 +3,8 @@
 #   contents  the control fields, exactly the files a Debian system expects, in the forms
 #             it expects them, and a program hardened as Debian hardens its own
 #   lintian   no error and no warning from lintian
-#   starts    unpacked into a fresh root, the program from there opens its window and
-#             ends with status 0 on Alt+E
+#   starts    unpacked into a fresh root, the program from there opens its window, of
+#             the class its desktop entry names, and ends with status 0 on Alt+E
 # Usage: check_package.sh contents|lintian|starts BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 
@@ -199,6 +199,14 @@ check_starts() {
         sleep 0.1
     done
     [ -n "$window" ] || fail "no window Telvaro from the unpacked program: $(cat "$scratch/telvaro.log")"
+    # On X11 a desktop finds the launcher of a window by its class, which is the
+    # program's name, not the desktop entry's: the entry has to name it.
+    local class wanted
+    class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/org.telvaro.Telvaro.desktop")
+    [ -n "$class" ] || fail "the window has no WM_CLASS"
+    [ "$class" = "$wanted" ] ||
+        fail "the window's class is '$class', the desktop entry's StartupWMClass '$wanted'"
     xdotool key --clearmodifiers alt+e
     local status=0
     for _ in $(seq 100); do
