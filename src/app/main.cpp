@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion")); // the same look on every desktop
-    QGuiApplication::setDesktopFileName(QStringLiteral("telvaro"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.telvaro.Telvaro"));
 
     telvaro::frmMain window;
     window.Load();

@@ -1,4 +1,4 @@
-# The window's pictures, and the desktop icon made from one of them at build time.
+# The window's pictures, and the desktop icons made from one of them at build time.
 add_library(telvaro_pictures STATIC pictures.cpp pictures.h)
 target_include_directories(telvaro_pictures PUBLIC ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(telvaro_pictures PUBLIC Qt6::Gui)
@@ -6,17 +6,33 @@ target_link_libraries(telvaro_pictures PUBLIC Qt6::Gui)
 add_executable(make_icon make_icon.cpp)
 target_link_libraries(make_icon PRIVATE telvaro_pictures)
 
-# The PNG is drawn by the same code as the window icon, so the two never drift apart.
-# make_icon needs no display; the offscreen platform is set all the same so that a
-# build machine without one can never be asked for it.
+# The PNGs are drawn by the same code as the window icon, so the two never drift apart:
+# telvaro.png at the icon's own 32 x 32, and telvaro-<size>.png enlarged by whole
+# factors for the launchers that show bigger icons. make_icon needs no display; the
+# offscreen platform is set all the same so that a build machine without one can never
+# be asked for it.
 set(TELVARO_ICON_PNG ${CMAKE_CURRENT_BINARY_DIR}/telvaro.png)
-add_custom_command(
-  OUTPUT ${TELVARO_ICON_PNG}
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:make_icon>
-          ${TELVARO_ICON_PNG}
-  DEPENDS make_icon
-  COMMENT "Drawing the desktop icon telvaro.png"
-  VERBATIM)
-add_custom_target(telvaro_icon ALL DEPENDS ${TELVARO_ICON_PNG})
-# Where the file is, for whoever installs or tests it.
+set(TELVARO_ICON_SCALED_SIZES 64 128 256)
+set(icon_files)
+foreach(size 32 ${TELVARO_ICON_SCALED_SIZES})
+  if(size EQUAL 32)
+    set(icon_file ${TELVARO_ICON_PNG})
+  else()
+    set(icon_file ${CMAKE_CURRENT_BINARY_DIR}/telvaro-${size}.png)
+  endif()
+  add_custom_command(
+    OUTPUT ${icon_file}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:make_icon>
+            ${icon_file} ${size}
+    DEPENDS make_icon
+    COMMENT "Drawing the desktop icon at ${size} x ${size}"
+    VERBATIM)
+  list(APPEND icon_files ${icon_file})
+  set(TELVARO_ICON_PNG_${size} ${icon_file})
+endforeach()
+add_custom_target(telvaro_icon ALL DEPENDS ${icon_files})
+# Where the files are, for whoever installs or tests them.
 set_target_properties(telvaro_icon PROPERTIES TELVARO_ICON_FILE ${TELVARO_ICON_PNG})
+foreach(size ${TELVARO_ICON_SCALED_SIZES})
+  set_target_properties(telvaro_icon PROPERTIES TELVARO_ICON_FILE_${size} ${TELVARO_ICON_PNG_${size}})
+endforeach()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build tree into a fresh prefix and checks that the program, its desktop
-# entry and its icon land where a desktop looks for them, in a form it accepts.
+# entry, its icons, its metainfo and its documents land where a desktop looks for them,
+# in a form it accepts.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR    (the cmake to use may be given in CMAKE)
 set -euo pipefail
 
@@ -27,8 +28,9 @@ bin=$prefix/bin/telvaro
 [ -x "$bin" ] || fail "bin/telvaro is not executable"
 [ "$(hex "$bin" 0 4)" = 7f454c46 ] || fail "bin/telvaro is not an ELF program"
 
-desktop=$prefix/share/applications/telvaro.desktop
-[ -f "$desktop" ] || fail "no desktop entry at share/applications/telvaro.desktop"
+id=org.telvaro.Telvaro
+desktop=$prefix/share/applications/$id.desktop
+[ -f "$desktop" ] || fail "no desktop entry at share/applications/$id.desktop"
 # The validator's exit status covers errors only; its warnings count here too.
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects it: $report"
 if grep -qiE 'error|warning' <<<"$report"; then
@@ -39,15 +41,41 @@ for line in Type=Application Name=Telvaro Exec=telvaro Icon=telvaro; do
 done
 grep -qE '^Categories=.+' "$desktop" || fail "the desktop entry has no categories"
 grep -qE '^Comment=.+' "$desktop" || fail "the desktop entry has no comment"
-cmp -s "$desktop" "$source/src/app/telvaro.desktop" ||
-    fail "the installed desktop entry differs from src/app/telvaro.desktop"
+cmp -s "$desktop" "$source/src/app/$id.desktop" ||
+    fail "the installed desktop entry differs from src/app/$id.desktop"
 
-icon=$prefix/share/icons/hicolor/32x32/apps/telvaro.png
-[ -f "$icon" ] || fail "no icon at share/icons/hicolor/32x32/apps/telvaro.png"
-[ "$(hex "$icon" 0 8)" = 89504e470d0a1a0a ] || fail "the icon is not a PNG file"
-[ "$(hex "$icon" 12 4)" = 49484452 ] || fail "the icon's PNG does not begin with its header chunk"
-# Width and height, big-endian, right after the chunk type.
-[ "$(hex "$icon" 16 8)" = 0000002000000020 ] ||
-    fail "the icon is not 32 x 32 (IHDR size bytes $(hex "$icon" 16 8))"
+# The icon at its own 32 x 32 and enlarged for the bigger entries; that the big ones are
+# the small one in blocks is tst_pictures' business, their place and size are ours.
+for size in 32 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/telvaro.png
+    [ -f "$icon" ] || fail "no icon at share/icons/hicolor/${size}x${size}/apps/telvaro.png"
+    [ "$(hex "$icon" 0 8)" = 89504e470d0a1a0a ] || fail "the $size px icon is not a PNG file"
+    [ "$(hex "$icon" 12 4)" = 49484452 ] ||
+        fail "the $size px icon's PNG does not begin with its header chunk"
+    # Width and height, big-endian, right after the chunk type.
+    [ "$(hex "$icon" 16 8)" = "$(printf '%08x%08x' "$size" "$size")" ] ||
+        fail "the icon in ${size}x${size} is not $size x $size (IHDR size bytes $(hex "$icon" 16 8))"
+done
 
-echo "installed: bin/telvaro, share/applications/telvaro.desktop, share/icons/hicolor/32x32/apps/telvaro.png"
+# The metainfo, under the same id and pointing at the desktop entry, as a software
+# centre reads it; --no-net, as nothing here may need the network.
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+[ -f "$metainfo" ] || fail "no metainfo at share/metainfo/$id.metainfo.xml"
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) ||
+    fail "appstreamcli validate rejects the metainfo: $report"
+if grep -qE '^[EW]: ' <<<"$report"; then
+    fail "appstreamcli validate complains: $report"
+fi
+grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch $id.desktop"
+# Its screenshot is the README's.
+grep -q '](docs/telvaro.png)' "$source/README.md" || fail "the README no longer shows docs/telvaro.png"
+grep -qE '<image>https://[^<]*/docs/telvaro\.png</image>' "$metainfo" ||
+    fail "the metainfo's screenshot is not docs/telvaro.png"
+
+for f in man/man1/telvaro.1.gz doc/telvaro/copyright doc/telvaro/changelog.gz; do
+    [ -f "$prefix/share/$f" ] || fail "no share/$f"
+done
+
+echo "installed: bin/telvaro, share/applications/$id.desktop, share/metainfo/$id.metainfo.xml, four icons, the manual page, copyright and changelog"

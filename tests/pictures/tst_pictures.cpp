@@ -127,6 +127,8 @@ private slots:
     void tiltedOrbitsFollowTheirDiagonals_data();
     void tiltedOrbitsFollowTheirDiagonals();
     void generatedIconFileIsTheIcon();
+    void enlargedIconFilesAreBlocksOfTheIcon_data();
+    void enlargedIconFilesAreBlocksOfTheIcon();
 
     void thumbnailColours_data();
     void thumbnailColours();
@@ -348,6 +350,31 @@ void TestPictures::generatedIconFileIsTheIcon() {
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
             QVERIFY2(file.pixel(x, y) == icon.pixel(x, y), qPrintable(where(QPoint(x, y))));
+        }
+    }
+}
+
+void TestPictures::enlargedIconFilesAreBlocksOfTheIcon_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("factor");
+    QTest::newRow("64 x 64") << QStringLiteral(TELVARO_ICON_PNG_64) << 2;
+    QTest::newRow("128 x 128") << QStringLiteral(TELVARO_ICON_PNG_128) << 4;
+    QTest::newRow("256 x 256") << QStringLiteral(TELVARO_ICON_PNG_256) << 8;
+}
+
+void TestPictures::enlargedIconFilesAreBlocksOfTheIcon() {
+    QFETCH(QString, path);
+    QFETCH(int, factor);
+    QImage file;
+    QVERIFY2(file.load(path, "PNG"), qPrintable(path));
+    QCOMPARE(file.size(), QSize(32 * factor, 32 * factor));
+    // Nearest neighbour by a whole factor: every pixel of the icon is a square block of
+    // factor x factor pixels of its own colour, with nothing blended at the block edges.
+    const QImage icon = AtomIcon();
+    for (int y = 0; y < file.height(); ++y) {
+        for (int x = 0; x < file.width(); ++x) {
+            QVERIFY2(file.pixel(x, y) == icon.pixel(x / factor, y / factor),
+                     qPrintable(where(QPoint(x, y))));
         }
     }
 }
