@@ -2,25 +2,33 @@
 """The real telvaro binary as a screen reader meets it: through the AT-SPI accessibility
 bus, under its own Xvfb, driven by xdotool.
 
-Usage: dbus-run-session -- /usr/bin/python3 tst_a11y.py /path/to/telvaro
+Usage: /usr/bin/python3 tst_a11y.py /path/to/telvaro
 
-It needs a session bus of its own (dbus-run-session gives one and ends it, with the
-accessibility bus it started, when this script ends) and Debian's python3-pyatspi, which
-only /usr/bin/python3 can import. Exits 0 when every check holds, 1 when one fails.
+It runs itself again under dbus-run-session, on a session bus of its own whose
+accessibility bus has its socket in a runtime directory of its own, so that runs side by
+side never meet; when that ends, whatever is still running from that directory (the
+accessibility bus outlives its session bus at times) is ended by its process id. The
+checks need Debian's python3-pyatspi, which only /usr/bin/python3 can import. Exits 0
+when every check holds, 1 when one fails.
 """
 
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
-import gi
+INNER = "--on-session-bus"
+RUN_TIMEOUT = 150  # seconds for the whole run; every wait inside has its own, shorter one
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
-import pyatspi  # noqa: E402
+GLib = pyatspi = None  # loaded once the run is on a session bus of its own
+
+# AT-SPI's role names, as getRoleName gives them.
+R_PANEL, R_PUSH_BUTTON, R_RADIO_BUTTON = "panel", "push button", "radio button"
+R_TEXT, R_LABEL, R_FILLER = "text", "label", "filler"
 
 # What the window's controls are called, frame by frame, written down from the layout:
 # the frames by their titles (the last frame has none), the buttons by their captions
@@ -28,39 +36,38 @@ import pyatspi  # noqa: E402
 # the labels level with them, runs of blanks read as one.
 FRAMES = [
     ("FILTER TYPE", [
-        (pyatspi.ROLE_RADIO_BUTTON, "Low pass filter"),
-        (pyatspi.ROLE_RADIO_BUTTON, "Band pass filter"),
-        (pyatspi.ROLE_RADIO_BUTTON, "High pass filter"),
-        (pyatspi.ROLE_RADIO_BUTTON, "Band stopp filter"),
+        (R_RADIO_BUTTON, "Low pass filter"),
+        (R_RADIO_BUTTON, "Band pass filter"),
+        (R_RADIO_BUTTON, "High pass filter"),
+        (R_RADIO_BUTTON, "Band stopp filter"),
     ]),
     ("FILTER CHARACTERISTICS", [
-        (pyatspi.ROLE_RADIO_BUTTON, "Maximally flat amplitude"),
-        (pyatspi.ROLE_RADIO_BUTTON, "Chebychev"),
-        (pyatspi.ROLE_RADIO_BUTTON, "Maximally flat delay"),
-        (pyatspi.ROLE_RADIO_BUTTON, "Bessel"),
-        (pyatspi.ROLE_RADIO_BUTTON, "Raised cosine"),
+        (R_RADIO_BUTTON, "Maximally flat amplitude"),
+        (R_RADIO_BUTTON, "Chebychev"),
+        (R_RADIO_BUTTON, "Maximally flat delay"),
+        (R_RADIO_BUTTON, "Bessel"),
+        (R_RADIO_BUTTON, "Raised cosine"),
     ]),
     ("FILTER PARAMETERS", [
-        (pyatspi.ROLE_TEXT, "Center Frequency (MHz)"),
-        (pyatspi.ROLE_TEXT, "Filter Sections (N)"),
-        (pyatspi.ROLE_TEXT, "Riple (dB)"),
-        (pyatspi.ROLE_TEXT, "Band Width (MHz)"),
-        (pyatspi.ROLE_TEXT, "Unloaded Q"),
+        (R_TEXT, "Center Frequency (MHz)"),
+        (R_TEXT, "Filter Sections (N)"),
+        (R_TEXT, "Riple (dB)"),
+        (R_TEXT, "Band Width (MHz)"),
+        (R_TEXT, "Unloaded Q"),
     ]),
     ("CALCULATE", [
-        (pyatspi.ROLE_PUSH_BUTTON, "Delay"),
-        (pyatspi.ROLE_PUSH_BUTTON, "Phase"),
-        (pyatspi.ROLE_PUSH_BUTTON, "Amplitude"),
+        (R_PUSH_BUTTON, "Delay"),
+        (R_PUSH_BUTTON, "Phase"),
+        (R_PUSH_BUTTON, "Amplitude"),
     ]),
     ("", [
-        (pyatspi.ROLE_PUSH_BUTTON, "Print Plots"),
-        (pyatspi.ROLE_PUSH_BUTTON, "Clear Plots"),
-        (pyatspi.ROLE_PUSH_BUTTON, "Exit"),
+        (R_PUSH_BUTTON, "Print Plots"),
+        (R_PUSH_BUTTON, "Clear Plots"),
+        (R_PUSH_BUTTON, "Exit"),
     ]),
 ]
 # The roles whose names are checked; labels and the picture are left out of the lists.
-NAMED_ROLES = {pyatspi.ROLE_PANEL, pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON,
-               pyatspi.ROLE_TEXT}
+NAMED_ROLES = {R_PANEL, R_PUSH_BUTTON, R_RADIO_BUTTON, R_TEXT}
 
 PLOT_NAME = "Plot area"
 EMPTY_GRID = "Empty grid, nothing plotted"
@@ -159,9 +166,16 @@ def find_app(pid):
 
 def find(root, role, name):
     for node in walk(root):
-        if node.getRole() == role and node.name == name:
+        if node.getRoleName() == role and node.name == name:
             return node
     return None
+
+
+def forget_events():
+    """Forgets what has been announced so far, including what is still on its way: the bus
+    keeps one sender's messages in order, so what came before our last answer is here."""
+    pump()
+    events.clear()
 
 
 def heard(kind, source):
@@ -204,21 +218,21 @@ def run(binary):
         root = eventually(lambda: find_app(app.pid), 20)
         if not check(root is not None, "the program appears on the accessibility bus"):
             return
-        plot = eventually(lambda: find(root, pyatspi.ROLE_FILLER, PLOT_NAME), 10)
+        plot = eventually(lambda: find(root, R_FILLER, PLOT_NAME), 10)
         if not check(plot is not None, "the plot area is in the tree, named %r" % PLOT_NAME):
             return
-        # Keys go to the window once it is on the screen.
-        eventually(lambda: subprocess.run(
+        # Keys and the pointer reach the window once it is on the screen.
+        check(eventually(lambda: subprocess.run(
             ["xdotool", "search", "--onlyvisible", "--name", "^Telvaro$"], env=env,
-            stdout=subprocess.DEVNULL).returncode == 0)
+            stdout=subprocess.DEVNULL).returncode == 0), "the window Telvaro is shown")
 
         for title, controls in FRAMES:
-            frame = find(root, pyatspi.ROLE_PANEL, title)
+            frame = find(root, R_PANEL, title)
             if not check(frame is not None, "a frame named %r" % title):
                 continue
-            named = [(c.getRole(), c.name) for c in (frame.getChildAtIndex(i)
+            named = [(c.getRoleName(), c.name) for c in (frame.getChildAtIndex(i)
                                                      for i in range(frame.childCount))
-                     if c is not None and c.getRole() in NAMED_ROLES]
+                     if c is not None and c.getRoleName() in NAMED_ROLES]
             check(named == controls, "the controls of frame %r are named %s (seen: %s)"
                   % (title, [n for _, n in controls], [n for _, n in named]))
         ampersands = [n.name for n in walk(root) if "&" in (n.name or "")]
@@ -231,7 +245,7 @@ def run(binary):
         # The crosshair: held, the readout labels are named by what they show; released,
         # they are empty again, and each change is announced.
         readouts = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
-        readouts = [r for r in readouts if r is not None and r.getRole() == pyatspi.ROLE_LABEL]
+        readouts = [r for r in readouts if r is not None and r.getRoleName() == R_LABEL]
         if check(len(readouts) == 2, "two readout labels in the plot area"):
             extents = plot.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             check((extents.width, extents.height) == PLOT_OUTER,
@@ -242,19 +256,21 @@ def run(binary):
             def at(x, y):
                 return [str(inner_x + x), str(inner_y + y)]
 
-            # Before the first plot the plot area measures in twips from its inner corner.
-            held = ["X: %d." % (148 * TWIPS_PER_PIXEL), " Y: %d." % (68 * TWIPS_PER_PIXEL)]
-            events.clear()
-            xdotool("mousemove", *at(98, 48), "mousedown", "1", "mousemove", *at(148, 68))
             def names():
                 return [r.name for r in readouts]
 
-            check(eventually(lambda: names() == held), "while the button is held the readouts are named %s (seen: %s)"
+            # Before the first plot the plot area measures in twips from its inner corner;
+            # the labels are named exactly as they read, the blank before "Y" included.
+            held = ["X: %d." % (148 * TWIPS_PER_PIXEL), " Y: %d." % (68 * TWIPS_PER_PIXEL)]
+            forget_events()
+            xdotool("mousemove", *at(98, 48), "mousedown", "1", "mousemove", *at(148, 68))
+            check(eventually(lambda: names() == held),
+                  "while the button is held the readouts are named %s (seen: %s)"
                   % (held, names()))
             check(eventually(lambda: heard(NAME_CHANGED, (PLOT_NAME, 0))
                              and heard(NAME_CHANGED, (PLOT_NAME, 1)), 3),
                   "the readouts' new names are announced while the button is held")
-            events.clear()
+            forget_events()
             xdotool("mouseup", "1")
             check(eventually(lambda: names() == ["", ""]),
                   "after the release the readouts are unnamed (seen: %s)" % names())
@@ -268,7 +284,7 @@ def run(binary):
         for keys, expected, what in (("alt+o", DIAGRAM, "Alt+O"),
                                      ("alt+c", EMPTY_GRID, "Alt+C"),
                                      ("alt+o", DIAGRAM, "Alt+O after Alt+C")):
-            events.clear()
+            forget_events()
             xdotool("key", "--clearmodifiers", keys)
             check(eventually(lambda: plot.description == expected),
                   "after %s the plot area is described as %r (seen: %r)"
@@ -288,17 +304,20 @@ def run(binary):
         stop(server)
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
-        print("FAIL: no session bus; run under dbus-run-session", file=sys.stderr)
-        return 1
-    # Stopped from outside (a test timeout), the program and Xvfb still go with us.
+def on_session_bus(binary):
+    """The checks, on the session bus that dbus-run-session has just started."""
+    # Loaded only here: reaching for the accessibility bus without a session bus of our
+    # own would start one for the display, which nothing would end.
+    global GLib, pyatspi
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import GLib
+    import pyatspi
+
+    # Stopped from outside, the program and Xvfb still go with us.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     try:
-        run(sys.argv[1])
+        run(binary)
     except Exception as e:  # a tool that failed or a bus that broke: say so, fail
         traceback.print_exc()
         check(False, "the run went to its end (%s: %s)" % (type(e).__name__, e))
@@ -308,6 +327,84 @@ def main():
             print("  -", f, file=sys.stderr)
         return 1
     return 0
+
+
+def started_from(runtime):
+    """The processes whose environment names our runtime directory, but this one."""
+    mark = ("XDG_RUNTIME_DIR=" + runtime).encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if mark in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except OSError:  # gone already, or not ours to read
+            pass
+    return found
+
+
+def command(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return "?"
+
+
+def end_all(pids):
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        for pid in pids:
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                pass
+        end = time.monotonic() + 3
+        while pids and time.monotonic() < end:
+            time.sleep(0.05)
+            pids = [p for p in pids if os.path.exists("/proc/%d" % p) and not zombie(p)]
+        if not pids:
+            return
+
+
+def zombie(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except OSError:
+        return True
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == INNER:
+        return on_session_bus(sys.argv[2])
+    if len(sys.argv) != 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    runtime = tempfile.mkdtemp(prefix="telvaro-a11y-")  # mode 0700, as a runtime dir must be
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    # Stopped from outside, we still end what was started (Ctrl+C does so by itself).
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, lambda *_: sys.exit(1))
+    status = 1
+    try:
+        session = subprocess.Popen(
+            ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(__file__), INNER,
+             sys.argv[1]], env=env)
+        try:
+            status = session.wait(RUN_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            print("FAIL: the run took more than %d seconds" % RUN_TIMEOUT, file=sys.stderr)
+    finally:
+        left = started_from(runtime)
+        if left:
+            print("note: ending what the run left behind: %s" % ", ".join(
+                "%d %s" % (pid, command(pid)) for pid in left))
+            end_all(left)
+        shutil.rmtree(runtime, ignore_errors=True)
+    return status if status >= 0 else 1  # a run ended by a signal failed
 
 
 if __name__ == "__main__":
