@@ -6,6 +6,7 @@
 #include "app/panel_style.h"
 #include "app/pictures.h"
 #include "app/placement.h"
+#include "app/plot_description.h"
 #include "app/readout_label.h"
 #include "interact/key_filter.h"
 #include "commands/commands.h"
@@ -195,6 +196,7 @@ QWidget* frmMain::build(const ControlSpec& c) {
         picDiagram_->setCursor(Qt::CrossCursor);
         picDiagram_->setFocusPolicy(Qt::StrongFocus);
         picDiagram_->setAccessibleName(QStringLiteral("Plot area"));
+        picDiagram_->setAccessibleDescription(EmptyGridDescription());
         break;
     }
     case Look::Readout: {
@@ -238,10 +240,15 @@ void frmMain::wire() {
     cmdPlot_ = static_cast<QPushButton*>(control(QStringLiteral("cmdPlot")));
     cmdClear_ = static_cast<QPushButton*>(control(QStringLiteral("cmdClear")));
     cmdExit_ = static_cast<QPushButton*>(control(QStringLiteral("cmdExit")));
-    connect(cmdPlot_, &QPushButton::clicked, this,
-            [this] { cmdPlot_Click(windowSurface(), plotSurface(), settings_); });
-    connect(cmdClear_, &QPushButton::clicked, this,
-            [this] { cmdClear_Click(windowSurface(), plotSurface(), settings_); });
+    // The plot area's description follows what each command leaves in it.
+    connect(cmdPlot_, &QPushButton::clicked, this, [this] {
+        cmdPlot_Click(windowSurface(), plotSurface(), settings_);
+        picDiagram_->setAccessibleDescription(DiagramDescription(settings_, plotSurface()));
+    });
+    connect(cmdClear_, &QPushButton::clicked, this, [this] {
+        cmdClear_Click(windowSurface(), plotSurface(), settings_);
+        picDiagram_->setAccessibleDescription(EmptyGridDescription());
+    });
     connect(cmdExit_, &QPushButton::clicked, this, &QWidget::close);
     for (QPushButton* b : canvas_->findChildren<QPushButton*>()) {
         b->installEventFilter(this); // an access key moves the focus to its button

@@ -6,6 +6,7 @@
 #include "pixels.h"
 #include "surface/surface_widget.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -143,6 +144,8 @@ private slots:
     void activateDrawsTheGridOnce();
     void accessKeysRunTheCommands();
     void plotInTheRealWindowHasTheWorkedScale();
+    void plotAreaDescriptionFollowsTheCommands_data();
+    void plotAreaDescriptionFollowsTheCommands();
     void optionButtonsExcludeWithinTheirFrameOnly();
     void calculateButtonsChangeNothingButFocus();
     void closingEndsWithNoQuestion();
@@ -507,6 +510,64 @@ void TestApp::plotInTheRealWindowHasTheWorkedScale() {
              QString("-0.7400575289"));
     QCOMPARE(w->windowSurface().FontSize(), 8.0f);
     QVERIFY(w->settings().yLabelWidth > 0);
+}
+
+void TestApp::plotAreaDescriptionFollowsTheCommands_data() {
+    QTest::addColumn<QList<int>>("hidden");  // curves switched off before the commands
+    QTest::addColumn<int>("recoloured");     // a curve given (18, 171, 180), or 0
+    QTest::addColumn<QString>("locale");     // the default locale while they run
+    QTest::addColumn<QStringList>("clicks"); // the buttons pressed, in order
+    QTest::addColumn<QString>("description");
+    const QString all = "Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34";
+    const QString empty = "Empty grid, nothing plotted";
+    QTest::newRow("before any plot") << QList<int>{} << 0 << "C" << QStringList{} << empty;
+    QTest::newRow("after the default plot")
+        << QList<int>{} << 0 << "C" << QStringList{"cmdPlot"} << all;
+    QTest::newRow("two plots") << QList<int>{} << 0 << "C" << QStringList{"cmdPlot", "cmdPlot"}
+                               << all;
+    QTest::newRow("curve 2 hidden") << QList<int>{2} << 0 << "C" << QStringList{"cmdPlot"}
+                                    << "Curves 1 red, 3 teal; x 0.00 to 4.00; y -0.74 to 16.47";
+    QTest::newRow("curve 1 hidden") << QList<int>{1} << 0 << "C" << QStringList{"cmdPlot"}
+                                    << "Curves 2 blue, 3 teal; x 0.00 to 4.00; y -0.41 to 21.34";
+    QTest::newRow("no curve shown") << QList<int>{1, 2, 3} << 0 << "C" << QStringList{"cmdPlot"}
+                                    << "No curves; x 0.00 to 4.00; y 0.00 to 2.00";
+    QTest::newRow("a colour without a name")
+        << QList<int>{} << 2 << "C" << QStringList{"cmdPlot"}
+        << "Curves 1 red, 2 #12ABB4, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34";
+    QTest::newRow("comma locale")
+        << QList<int>{} << 0 << "de_DE" << QStringList{"cmdPlot"}
+        << "Curves 1 red, 2 blue, 3 teal; x 0,00 to 4,00; y -0,74 to 21,34";
+    QTest::newRow("after a clear")
+        << QList<int>{} << 0 << "C" << QStringList{"cmdPlot", "cmdClear"} << empty;
+    QTest::newRow("clear before any plot")
+        << QList<int>{} << 0 << "C" << QStringList{"cmdClear"} << empty;
+    QTest::newRow("plot after a clear")
+        << QList<int>{} << 0 << "C" << QStringList{"cmdPlot", "cmdClear", "cmdPlot"} << all;
+}
+
+void TestApp::plotAreaDescriptionFollowsTheCommands() {
+    QFETCH(QList<int>, hidden);
+    QFETCH(int, recoloured);
+    QFETCH(QString, locale);
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, description);
+    for (int k : hidden) {
+        w->settings().curveShown[std::size_t(k)] = 0;
+    }
+    if (recoloured != 0) {
+        w->settings().curveColour[std::size_t(recoloured)] = Rgb(18, 171, 180);
+    }
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    for (const QString& name : clicks) {
+        static_cast<QPushButton*>(w->control(name))->click();
+    }
+    QLocale::setDefault(before);
+    // Read the way a screen reader does, through the plot area's accessible interface.
+    QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(c("picDiagram"));
+    QVERIFY(plot);
+    QCOMPARE(plot->text(QAccessible::Name), QString("Plot area"));
+    QCOMPARE(plot->text(QAccessible::Description), description);
 }
 
 void TestApp::optionButtonsExcludeWithinTheirFrameOnly() {

@@ -1,0 +1,21 @@
+// What the plot area shows, in words: its accessible description, which a screen reader
+// reads in place of the picture.
+#pragma once
+
+#include "plot/plot_settings.h"
+#include "surface/surface.h"
+
+#include <QString>
+
+namespace telvaro {
+
+// The plot area as a plot has left it: the shown curves by number and colour name, then
+// the x range from the left label to the right one and the y range from the bottom label
+// to the top one, each as the axis labels print it from picDiagram's current scale:
+// "Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34".
+QString DiagramDescription(const PlotSettings& settings, const Surface& picDiagram);
+
+// The plot area before the first plot and after a clear.
+QString EmptyGridDescription();
+
+} // namespace telvaro
