@@ -8,8 +8,8 @@
 #include "app/placement.h"
 #include "app/plot_description.h"
 #include "app/readout_label.h"
-#include "interact/key_filter.h"
 #include "commands/commands.h"
+#include "interact/key_filter.h"
 #include "surface/fonts.h"
 #include "surface/surface_widget.h"
 
@@ -185,7 +185,7 @@ QWidget* frmMain::build(const ControlSpec& c) {
         break;
     case Look::Field: {
         QPalette p = w->palette();
-        p.setColor(QPalette::Base, qcolour(colours::PlotBack));
+        p.setColor(QPalette::Base, qcolour(FieldRestingColour)); // until it has the focus
         w->setPalette(p);
         break;
     }

@@ -52,22 +52,11 @@ bool onScreen(const Crosshair& c) {
 template <typename Run>
 void takeAway(Crosshair& c, Run&& run) {
     Surface& pic = c.picDiagram;
-    const Pen pen = pic.state().pen;
-    struct Restore {
-        Surface& pic;
-        Pen pen;
-        ~Restore() {
-            pic.SetForeColor(pen.colour);
-            pic.SetDrawWidth(pen.width);
-            pic.SetDrawStyle(pen.style);
-            pic.SetDrawMode(pen.mode);
-        }
-    } restore{pic, pen};
+    const PenSaver saved(pic);
     c.trace.shown = false;
-    pic.SetForeColor(c.trace.pen.colour);
-    pic.SetDrawWidth(c.trace.pen.width);
-    pic.SetDrawStyle(c.trace.pen.style);
-    pic.SetDrawMode(DrawMode::XorPen);
+    Pen pen = c.trace.pen;
+    pen.mode = DrawMode::XorPen;
+    pic.SetPen(pen);
     drawCrosshairLines(pic, c.settings.cursorLastX, c.settings.cursorLastY, run);
 }
 

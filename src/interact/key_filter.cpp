@@ -6,16 +6,17 @@
 namespace telvaro {
 
 void txtPar_KeyPress(std::int16_t, std::int16_t& keyAscii, const std::function<void()>& sendTab) {
-    const bool accepted = keyAscii == 8 || keyAscii == 13 || (keyAscii >= 44 && keyAscii <= 46) ||
-                          (keyAscii >= 48 && keyAscii <= 57);
+    const bool accepted = keyAscii == keycode::Backspace || keyAscii == keycode::Enter ||
+                          keyAscii == ',' || keyAscii == '-' || keyAscii == '.' ||
+                          (keyAscii >= '0' && keyAscii <= '9');
     if (!accepted) {
-        keyAscii = 0;
+        keyAscii = keycode::Dropped;
         return;
     }
-    if (keyAscii == 44) {
-        keyAscii = 46;
+    if (keyAscii == ',') {
+        keyAscii = '.';
     }
-    if (keyAscii == 13) {
+    if (keyAscii == keycode::Enter) {
         sendTab();
     }
 }
@@ -25,9 +26,9 @@ std::optional<int> KeyCodeOf(const QKeyEvent& e) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return 13;
+        return keycode::Enter;
     case Qt::Key_Backspace:
-        return 8;
+        return keycode::Backspace;
     // These may carry a control character as their text, but they type nothing.
     case Qt::Key_Tab:
     case Qt::Key_Backtab:

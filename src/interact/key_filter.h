@@ -17,6 +17,15 @@ class QKeyEvent;
 
 namespace telvaro {
 
+// Key codes with a meaning of their own to the filter; the printable ones it accepts are
+// written as their characters ('0' to '9', '-', '.', ',').
+namespace keycode {
+constexpr std::int16_t Dropped = 0;   // the field receives nothing for this keystroke
+constexpr std::int16_t Backspace = 8; // passes
+constexpr std::int16_t Enter = 13;    // passes, and the focus moves on as Tab would move it
+constexpr std::int16_t FirstPrintable = ' ';
+} // namespace keycode
+
 // Backspace, Enter, '-', '.' and the digits pass; a comma becomes a point; every other code,
 // negative ones included, becomes 0 (the keystroke is dropped). After an Enter, sendTab
 // moves the focus on as Tab would, and must have done so, focus handlers included, when it

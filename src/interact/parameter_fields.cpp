@@ -27,9 +27,9 @@ bool isControlLetter(const QKeyEvent& e) {
 // The keystroke the platform would deliver for an accepted code.
 QKeyEvent keyEventFor(std::int16_t code) {
     switch (code) {
-    case 8:
+    case keycode::Backspace:
         return QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
-    case 13:
+    case keycode::Enter:
         return QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     default:
         // The remaining accepted codes ('-', '.', digits) are their own Qt key numbers.
@@ -90,13 +90,14 @@ bool ParameterFields::keyPress(QObject* field, std::int16_t index, const QKeyEve
     if (!code) {
         return false;
     }
-    if (e.text().toUcs4().size() > 1 && !isControlLetter(e) && *code != 8 && *code != 13) {
+    if (e.text().toUcs4().size() > 1 && !isControlLetter(e) && *code != keycode::Backspace &&
+        *code != keycode::Enter) {
         return severalCharacters(field, index, e);
     }
     const std::int16_t typed = keyAsciiOf(*code);
     std::int16_t keyAscii = typed;
     txtPar_KeyPress(index, keyAscii, [field] { sendTab(field); });
-    if (keyAscii == 0) {
+    if (keyAscii == keycode::Dropped) {
         return true;
     }
     // An unchanged code reaches the field as the keystroke it came with; a comma turned
@@ -144,7 +145,7 @@ QString ParameterFields::judged(QObject* field, std::int16_t index, const QStrin
     for (const uint ch : text.toUcs4()) {
         std::int16_t keyAscii = keyAsciiOf(int(ch));
         txtPar_KeyPress(index, keyAscii, [field] { sendTab(field); });
-        if (keyAscii >= ' ') {
+        if (keyAscii >= keycode::FirstPrintable) {
             kept += QChar(char16_t(keyAscii));
         }
     }

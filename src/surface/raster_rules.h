@@ -1,7 +1,7 @@
 // The pixel-level choices of the drawing surface, each made once, here.
 #pragma once
 
-#include "surface.h"
+#include "surface/surface_types.h"
 
 #include <QColor>
 #include <QFont>

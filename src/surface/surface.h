@@ -3,72 +3,19 @@
 // It knows nothing about plots; the plot, annotation and crosshair code draw on it.
 #pragma once
 
-#include <QFont>
+#include "surface/images.h"
+#include "surface/surface_types.h"
+#include "surface/text.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <span>
-#include <vector>
 
 namespace telvaro {
-
-// A 24-bit RGB colour, 0xRRGGBB.
-using Colour = std::uint32_t;
-
-constexpr Colour Rgb(int r, int g, int b) {
-    return (Colour(r & 0xff) << 16) | (Colour(g & 0xff) << 8) | Colour(b & 0xff);
-}
-
-enum class ScaleMode : std::int16_t { User = 0, Twips = 1, Pixels = 3 };
-enum class DrawStyle : std::int16_t { Solid = 0, Dot = 2 };
-enum class DrawMode : std::int16_t { XorPen = 7, CopyPen = 13 };
-
-constexpr int TwipsPerPixel = 15;
-
-struct ScaleState {
-    ScaleMode mode = ScaleMode::Twips;
-    // Kept in double precision: the auto-scaled y range is read back to the last digit.
-    double left = 0, top = 0, width = 0, height = 0;
-};
-
-struct Pen {
-    Colour colour = 0;
-    std::int16_t width = 1;
-    DrawStyle style = DrawStyle::Solid;
-    DrawMode mode = DrawMode::CopyPen;
-};
-
-struct TextFont {
-    QString family = QStringLiteral("Sans Serif");
-    float points = 8.25f;
-    bool bold = false;
-    bool operator==(const TextFont&) const = default;
-};
-
-// Everything that changes how the next operation draws, in one place.
-struct SurfaceState {
-    ScaleState scale;
-    Pen pen;
-    double currentX = 0, currentY = 0;
-    TextFont font;
-    bool autoRedraw = false;
-    Colour backColor = Rgb(255, 255, 255);
-};
-
-// The outer rectangle of the control that shows the surface, in its container's twips.
-struct Placement {
-    float Left = 0, Top = 0, Width = 0, Height = 0;
-};
-
-// One call of Line as the caller made it, in scale units, for tests that follow the calls.
-struct LineCall {
-    double x1, y1, x2, y2;
-    Colour colour;
-};
 
 class Surface {
 public:
@@ -98,6 +45,7 @@ public:
     void SetDrawStyle(enum DrawStyle style) { s_.pen.style = style; }
     enum DrawMode DrawMode() const { return s_.pen.mode; }
     void SetDrawMode(enum DrawMode mode) { s_.pen.mode = mode; }
+    void SetPen(const Pen& pen) { s_.pen = pen; }
 
     Colour BackColor() const { return s_.backColor; }
     // A new background colour clears both images: nothing of the old one stays behind.
@@ -142,13 +90,13 @@ public:
     const SurfaceState& state() const { return s_; }
 
     // The two images, at device resolution.
-    const QImage& screen() const;
+    const QImage& screen() const { return images_.screen(); }
     // Whether the screen shows nothing but the background (and has no image yet).
-    bool screenIsBackground() const { return screen_.isNull(); }
-    const QImage& persistent() const;
+    bool screenIsBackground() const { return images_.screenIsBackground(); }
+    const QImage& persistent() const { return images_.persistent(); }
     // Logical pixel (x, y) of the screen or the persistent image as 0xRRGGBB.
-    Colour screenPixel(int x, int y) const;
-    Colour persistentPixel(int x, int y) const;
+    Colour screenPixel(int x, int y) const { return images_.screenPixel(x, y); }
+    Colour persistentPixel(int x, int y) const { return images_.persistentPixel(x, y); }
 
     // Counts the times the screen was replaced wholesale (Cls, Refresh, a new BackColor),
     // so XOR drawings know whether what they drew is still there to be taken away.
@@ -167,43 +115,38 @@ public:
     double scaleXFromPixel(double px) const;
     double scaleYFromPixel(double py) const;
 
-    // Where a line writes: the screen, and the persistent image while AutoRedraw is on.
-    struct Target {
-        QRgb* screen = nullptr;
-        QRgb* persistent = nullptr;
-        qsizetype stride = 0; // in pixels, the same for both images
-    };
-
 private:
     void resetScaleFor(enum ScaleMode mode);
-    void updateDeviceFactors();
-    double toDeviceX(double u) const;
-    double toDeviceY(double u) const;
-    void lineBetween(double x1, double y1, double x2, double y2, const Target& t);
-    void rasterLine(double px1, double py1, double px2, double py2, const Target& t);
-    Target targets();
-    void imagesReplaced();
-    void clearToBackground();
-    void restoreScreen();
-    void plot(const Target& t, int x, int y);
-    struct TextCache;
-    TextCache& text() const;
-    void blendText(const QImage& coverage, int dx, int dy);
+    void updatePixelFactors();
+    double toPixelX(double u) const { return (u - s_.scale.left) * pixelsPerUnitX_; }
+    double toPixelY(double u) const { return (u - s_.scale.top) * pixelsPerUnitY_; }
+    raster::Raster raster();
+    void lineBetween(double x1, double y1, double x2, double y2, const raster::Raster& r);
+    void screenReplaced();
     void notify(const QRect& r) const;
 
     int width_, height_, dpr_;
     SurfaceState s_;
     double pixelsPerUnitX_ = 0, pixelsPerUnitY_ = 0; // derived from the scale
-    Target bits_;                                    // writable pixels of both images
     Placement placement_;
-    // Either image is null while it would hold the background alone.
-    mutable QImage screen_, persistent_;
-    bool persistentIsBack_ = true;   // the persistent image holds the background alone
-    bool screenIsPersistent_ = true; // the screen shows exactly the persistent image
+    SurfaceImages images_;
     std::uint64_t generation_ = 0;
     std::function<void(const QRect&)> changed_;
     std::function<void(const LineCall&)> lineObserver_;
-    mutable std::vector<std::shared_ptr<TextCache>> text_; // fonts lately used, measured once
+    mutable TextCaches text_; // measuring is logically const
+};
+
+// Saves a surface's pen and puts it back when it goes out of scope.
+class PenSaver {
+public:
+    explicit PenSaver(Surface& s) : surface_(s), pen_(s.state().pen) {}
+    ~PenSaver() { surface_.SetPen(pen_); }
+    PenSaver(const PenSaver&) = delete;
+    PenSaver& operator=(const PenSaver&) = delete;
+
+private:
+    Surface& surface_;
+    Pen pen_;
 };
 
 } // namespace telvaro

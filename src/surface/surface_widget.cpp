@@ -7,6 +7,8 @@
 #include <qdrawutil.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace telvaro {
 
@@ -50,32 +52,32 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     }
 }
 
+namespace {
+
+// The sum of the codes of the flags that are set.
+template <typename Flags, typename Flag>
+std::int16_t codeOf(Flags flags, std::initializer_list<std::pair<Flag, std::int16_t>> codes) {
+    std::int16_t sum = 0;
+    for (const auto& [flag, code] : codes) {
+        if (flags & flag) {
+            sum = std::int16_t(sum | code);
+        }
+    }
+    return sum;
+}
+
+} // namespace
+
 std::int16_t SurfaceWidget::buttonCode(Qt::MouseButtons buttons) {
-    std::int16_t code = 0;
-    if (buttons & Qt::LeftButton) {
-        code |= 1;
-    }
-    if (buttons & Qt::RightButton) {
-        code |= 2;
-    }
-    if (buttons & Qt::MiddleButton) {
-        code |= 4;
-    }
-    return code;
+    return codeOf(buttons, {std::pair{Qt::LeftButton, std::int16_t(1)},
+                            std::pair{Qt::RightButton, std::int16_t(2)},
+                            std::pair{Qt::MiddleButton, std::int16_t(4)}});
 }
 
 std::int16_t SurfaceWidget::shiftCode(Qt::KeyboardModifiers modifiers) {
-    std::int16_t code = 0;
-    if (modifiers & Qt::ShiftModifier) {
-        code |= 1;
-    }
-    if (modifiers & Qt::ControlModifier) {
-        code |= 2;
-    }
-    if (modifiers & Qt::AltModifier) {
-        code |= 4;
-    }
-    return code;
+    return codeOf(modifiers, {std::pair{Qt::ShiftModifier, std::int16_t(1)},
+                              std::pair{Qt::ControlModifier, std::int16_t(2)},
+                              std::pair{Qt::AltModifier, std::int16_t(4)}});
 }
 
 QPointF SurfaceWidget::scalePosition(const QMouseEvent* event) const {

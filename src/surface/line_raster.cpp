@@ -1,0 +1,175 @@
+#include "line_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace telvaro::raster {
+
+namespace {
+
+// Liang-Barsky: trims the segment to the box, or reports that nothing of it is inside.
+// An end point moved onto a side of the box takes that side's value exactly: far-away
+// end points carry too little precision for the arithmetic to find the side again.
+bool clipToBox(double& x1, double& y1, double& x2, double& y2, double xLo, double xHi, double yLo,
+               double yHi) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    double t0 = 0.0, t1 = 1.0;
+    int side0 = -1, side1 = -1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - xLo, xHi - x1, y1 - yLo, yHi - y1};
+    const double bound[4] = {xLo, xHi, yLo, yHi};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) {
+                return false;
+            }
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t0) {
+                t0 = t;
+                side0 = i;
+            }
+        } else if (t < t1) {
+            t1 = t;
+            side1 = i;
+        }
+        if (t0 > t1) {
+            return false;
+        }
+    }
+    const double ox = x1, oy = y1;
+    auto place = [&](double t, int side, double& x, double& y) {
+        x = side < 2 ? bound[side] : ox + t * dx;
+        y = side >= 2 ? bound[side] : oy + t * dy;
+    };
+    if (side1 >= 0) {
+        place(t1, side1, x2, y2);
+    }
+    if (side0 >= 0) {
+        place(t0, side0, x1, y1);
+    }
+    return true;
+}
+
+// Bresenham's stepping from one end point to the other; both end points are visited.
+struct Stepper {
+    Stepper(int x1, int y1, int toX, int toY)
+        : x(x1), y(y1), x2(toX), y2(toY), dx(std::abs(toX - x1)), dy(-std::abs(toY - y1)),
+          sx(x1 < toX ? 1 : -1), sy(y1 < toY ? 1 : -1), err(dx + dy) {}
+    bool atEnd() const { return x == x2 && y == y2; }
+    void next() {
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    int x, y;
+    const int x2, y2, dx, dy, sx, sy;
+    int err;
+};
+
+// A one-pixel pen on a one-to-one raster, kept small so that everything lives in registers.
+template <DrawMode Mode>
+void thinLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, bool dotted,
+              Colour colour) {
+    for (Stepper s(x1, y1, x2, y2);; s.next()) {
+        if (!dotted || dotIsOn(xMajor ? s.x : s.y)) {
+            writeTarget(t, qsizetype(s.y) * t.stride + s.x, colour, Mode);
+        }
+        if (s.atEnd()) {
+            return;
+        }
+    }
+}
+
+// Logical pixel (x, y) as its dpr x dpr block of device pixels.
+void writeBlock(const Raster& r, int x, int y, const LinePen& pen) {
+    const qsizetype stride = r.target.stride;
+    const qsizetype origin = qsizetype(y) * r.dpr * stride + qsizetype(x) * r.dpr;
+    for (int j = 0; j < r.dpr; ++j) {
+        for (int i = 0; i < r.dpr; ++i) {
+            writeTarget(r.target, origin + j * stride + i, pen.colour, pen.mode);
+        }
+    }
+}
+
+} // namespace
+
+QRect DrawLine(const Raster& r, double px1, double py1, double px2, double py2,
+               const LinePen& pen) {
+    const double xLo = -EdgeSlack, xHi = r.width + EdgeSlack;
+    const double yLo = -EdgeSlack, yHi = r.height + EdgeSlack;
+    // NaN fails every comparison, so only lines that are not wholly inside need the test.
+    auto inside = [&](double x, double y) { return x >= xLo && x <= xHi && y >= yLo && y <= yHi; };
+    if (!(inside(px1, py1) && inside(px2, py2))) {
+        if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) ||
+            !std::isfinite(py2)) {
+            return {};
+        }
+        if (!clipToBox(px1, py1, px2, py2, xLo, xHi, yLo, yHi)) {
+            return {};
+        }
+        if (std::abs(px2 - px1) + std::abs(py2 - py1) < GrazeLength) {
+            return {}; // it only touches the edge from outside
+        }
+        px1 = std::clamp(px1, xLo, xHi);
+        py1 = std::clamp(py1, yLo, yHi);
+        px2 = std::clamp(px2, xLo, xHi);
+        py2 = std::clamp(py2, yLo, yHi);
+    }
+    int x1 = pixelIndex(px1, r.width);
+    int y1 = pixelIndex(py1, r.height);
+    int x2 = pixelIndex(px2, r.width);
+    int y2 = pixelIndex(py2, r.height);
+
+    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    // Step from the lower end of the major axis, so a line covers the same pixels
+    // whichever way round its end points were given.
+    if ((xMajor && x1 > x2) || (!xMajor && y1 > y2)) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+
+    const int w = std::max(1, pen.width);
+    const int spanFrom = -(w - 1) / 2, spanTo = w / 2;
+
+    if (w == 1 && r.dpr == 1) {
+        // The curves' case: one pixel per step, and the end points already lie inside.
+        if (pen.mode == DrawMode::XorPen) {
+            thinLine<DrawMode::XorPen>(r.target, x1, y1, x2, y2, xMajor, pen.dotted, pen.colour);
+        } else {
+            thinLine<DrawMode::CopyPen>(r.target, x1, y1, x2, y2, xMajor, pen.dotted, pen.colour);
+        }
+    } else {
+        // A wider pen spans across the line at each step, so no pixel is written twice.
+        for (Stepper s(x1, y1, x2, y2);; s.next()) {
+            if (!pen.dotted || dotIsOn(xMajor ? s.x : s.y)) {
+                for (int o = spanFrom; o <= spanTo; ++o) {
+                    const int cx = xMajor ? s.x : s.x + o;
+                    const int cy = xMajor ? s.y + o : s.y;
+                    if (cx >= 0 && cx < r.width && cy >= 0 && cy < r.height) {
+                        writeBlock(r, cx, cy, pen);
+                    }
+                }
+            }
+            if (s.atEnd()) {
+                break;
+            }
+        }
+    }
+    // The pixels lie within the end points' box, widened by the pen across the line.
+    QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
+              QPoint(std::max(x1, x2), std::max(y1, y2)));
+    box = xMajor ? box.adjusted(0, spanFrom, 0, spanTo) : box.adjusted(spanFrom, 0, spanTo, 0);
+    return box.intersected(QRect(0, 0, r.width, r.height));
+}
+
+} // namespace telvaro::raster
