@@ -69,7 +69,8 @@ a_ms, t_ms, b_ms = med("app", 1), med("text", 1), med("bare", 1)
 a_kb, t_kb, b_kb = (med(k, 2) / 1024 for k in ("app", "text", "bare"))
 print(f"starts        telvaro {n('app'):4d}       label+button {n('text'):4d}       bare window {n('bare'):4d}")
 print(f"first frame   telvaro {a_ms:7.1f} ms   label+button {t_ms:7.1f} ms   bare window {b_ms:7.1f} ms")
-print(f"  telvaro is  {a_ms / t_ms:.2f} x the label-and-button floor, {a_ms / b_ms:.2f} x the bare window")
+def verdict(ok): return "met" if ok else "missed"
+print(f"  telvaro is  {a_ms / t_ms:.2f} x the label-and-button floor (target 1.15 x: {verdict(a_ms / t_ms <= 1.15)}), {a_ms / b_ms:.2f} x the bare window")
 print(f"peak RSS      telvaro {a_kb:7.1f} MiB  label+button {t_kb:7.1f} MiB  bare window {b_kb:7.1f} MiB")
-print(f"  telvaro is  {a_kb - t_kb:+.1f} MiB on the label-and-button floor, {a_kb - b_kb:+.1f} MiB on the bare window")
+print(f"  telvaro is  {a_kb - t_kb:+.1f} MiB on the label-and-button floor (target +6 MiB: {verdict(a_kb - t_kb <= 6)}), {a_kb - b_kb:+.1f} MiB on the bare window")
 PY
