@@ -1,5 +1,5 @@
 // What a crosshair move costs on a shown plot area, handler and repaint of what it changed,
-// next to one whole repaint of the plot area and to drawing the diagram anew.
+// next to what the XOR pen saves it: drawing the diagram anew and repainting it.
 #include "annotate/grid.h"
 #include "app/readout_label.h"
 #include "interact/crosshair.h"
@@ -111,24 +111,6 @@ void BM_CrosshairMoveHandler(benchmark::State& state) {
 }
 BENCHMARK(BM_CrosshairMoveHandler);
 
-void BM_PlotAreaRedraw(benchmark::State& state) {
-    PlotArea area;
-    if (!area.shown()) {
-        state.SkipWithError("the plot area was never exposed");
-        return;
-    }
-    area.counter.paints = 0;
-    for (auto _ : state) {
-        area.widget.repaint();
-    }
-    if (area.counter.paints == 0) {
-        state.SkipWithError("the plot area was never repainted");
-    }
-    state.counters["paints"] =
-        benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
-}
-BENCHMARK(BM_PlotAreaRedraw);
-
 // What a crosshair without the XOR pen would cost per move: the diagram drawn again
 // (scale, curves, grid) and the whole plot area repainted.
 void BM_PlotAreaReplot(benchmark::State& state) {
@@ -138,6 +120,7 @@ void BM_PlotAreaReplot(benchmark::State& state) {
         return;
     }
     Surface& pic = area.widget.surface();
+    area.counter.paints = 0;
     for (auto _ : state) {
         pic.Cls();
         pic.SetScaleMode(ScaleMode::Pixels);
@@ -147,6 +130,11 @@ void BM_PlotAreaReplot(benchmark::State& state) {
         DrawGrid(pic, area.settings);
         area.widget.repaint();
     }
+    if (area.counter.paints == 0) {
+        state.SkipWithError("the plot area was never repainted");
+    }
+    state.counters["paints"] =
+        benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PlotAreaReplot);
 

@@ -1,4 +1,5 @@
-// The floor for start-up time and memory: a bare Qt window of telvaro's size, no controls.
+// A second reference for start-up time and memory: a bare Qt window of telvaro's placed
+// size, no controls, no text, so it never loads the font database.
 #include <QApplication>
 #include <QWidget>
 

@@ -97,12 +97,10 @@ bool diagonal(const Pixel& a, const Pixel& b) {
 // many as can go without breaking the chain, those farthest from the true outline
 // first. Nothing depends on the direction the chain runs, so a symmetric orbit keeps
 // its symmetry.
-std::vector<Pixel> orbitStroke(const Orbit& o) {
+std::vector<Pixel> orbitStroke(const Orbit& o, const std::vector<Local>& ellipse) {
     const double c = std::cos(o.angle), s = std::sin(o.angle);
     std::vector<Pixel> chain;
-    for (int k = 0; k < OrbitSteps; ++k) {
-        const double t = 2 * std::numbers::pi * k / OrbitSteps;
-        const double u = OrbitA * std::cos(t), v = OrbitB * std::sin(t);
+    for (const auto& [u, v] : ellipse) {
         const Pixel p{int(std::floor(IconCentre + c * u - s * v)),
                       int(std::floor(IconCentre + s * u + c * v))};
         if (chain.empty() || chain.back().x != p.x || chain.back().y != p.y) {
@@ -122,11 +120,12 @@ std::vector<Pixel> orbitStroke(const Orbit& o) {
             corners.push_back(i);
         }
     }
-    const auto offLine = [&](std::size_t i) {
-        return distanceToOrbit(o, chain[i].x + 0.5, chain[i].y + 0.5);
-    };
+    std::vector<double> offLine(n);
+    for (std::size_t i : corners) {
+        offLine[i] = distanceToOrbit(o, chain[i].x + 0.5, chain[i].y + 0.5);
+    }
     std::stable_sort(corners.begin(), corners.end(),
-                     [&](std::size_t a, std::size_t b) { return offLine(a) > offLine(b); });
+                     [&](std::size_t a, std::size_t b) { return offLine[a] > offLine[b]; });
     std::vector<bool> dropped(n, false);
     for (std::size_t i : corners) {
         if (!dropped[before(i)] && !dropped[after(i)]) {
@@ -224,35 +223,50 @@ double segmentDistance2(double px, double py, double ax, double ay, double bx, d
     return ex * ex + ey * ey;
 }
 
+constexpr double CurveReach = CurveHalfWidth + CurveStep;
+
+// The polyline's corners, notch(k * CurveStep), worked out once: every sample near the
+// curve measures its distance to some forty segments, and they are the same for all.
+struct CurvePolyline {
+    CurvePolyline() {
+        // Enough corners for every segment within reach of the samples farthest out.
+        const double farthest = ThumbWidth / 2.0 + CurveReach;
+        corners.resize(std::size_t(std::ceil(farthest / CurveStep)) + 2);
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            corners[k] = notch(double(k) * CurveStep);
+        }
+    }
+    std::vector<double> corners;
+};
+
 // Whether a point at distance t >= 0 from the middle lies on the stroke. Only the half
 // of the curve on the point's own side can be nearest, so the picture mirrors exactly.
-bool onCurve(double t, double y) {
-    const double reach = CurveHalfWidth + CurveStep;
+bool onCurve(const CurvePolyline& curve, double t, double y) {
+    const double reach = CurveReach;
     // The curve falls as t grows: outside this band no part of it is near enough.
     if (y > notch(std::max(0.0, t - reach)) + reach || y < notch(t + reach) - reach) {
         return false;
     }
     const int first = std::max(0, int(std::floor((t - reach) / CurveStep)));
     const int last = int(std::ceil((t + reach) / CurveStep));
-    double y0 = notch(first * CurveStep);
     for (int k = first; k < last; ++k) {
-        const double t0 = k * CurveStep, t1 = (k + 1) * CurveStep, y1 = notch(t1);
+        const double t0 = k * CurveStep, t1 = (k + 1) * CurveStep;
+        const double y0 = curve.corners[std::size_t(k)], y1 = curve.corners[std::size_t(k) + 1];
         if (segmentDistance2(t, y, t0, y0, t1, y1) <= CurveHalfWidth * CurveHalfWidth) {
             return true;
         }
-        y0 = y1;
     }
     return false;
 }
 
-double curveCoverage(int px, int py) {
+double curveCoverage(const CurvePolyline& curve, int px, int py) {
     int hits = 0;
     for (int j = 0; j < ThumbSub; ++j) {
         for (int i = 0; i < ThumbSub; ++i) {
             // In whole sub-samples, so that mirrored samples meet the same distance.
             const int twice = std::abs(2 * (px * ThumbSub + i) + 1 - ThumbWidth * ThumbSub);
             const double t = twice / (2.0 * ThumbSub);
-            hits += onCurve(t, py + (j + 0.5) / ThumbSub) ? 1 : 0;
+            hits += onCurve(curve, t, py + (j + 0.5) / ThumbSub) ? 1 : 0;
         }
     }
     return double(hits) / (ThumbSub * ThumbSub);
@@ -282,8 +296,15 @@ QImage AtomIcon() {
             nearest[y][x] = ball >= 0 ? 0.0 : -2.0;
         }
     }
+    // The points taken round the untilted ellipse, the same for every orbit.
+    std::vector<Local> ellipse;
+    ellipse.reserve(OrbitSteps);
+    for (int k = 0; k < OrbitSteps; ++k) {
+        const double t = 2 * std::numbers::pi * k / OrbitSteps;
+        ellipse.push_back({OrbitA * std::cos(t), OrbitB * std::sin(t)});
+    }
     for (const Orbit& o : Orbits) {
-        for (const Pixel& p : orbitStroke(o)) {
+        for (const Pixel& p : orbitStroke(o, ellipse)) {
             if (p.x < 0 || p.y < 0 || p.x >= IconSize || p.y >= IconSize) {
                 continue;
             }
@@ -300,13 +321,17 @@ QImage AtomIcon() {
 QImage ResponseThumbnail() {
     QImage image(ThumbWidth, ThumbHeight, QImage::Format_Indexed8);
     image.setColorTable(thumbnailColours());
+    const CurvePolyline curve;
+    // The coverage and the grid mirror exactly about the middle column, so each pixel of
+    // the left half is worked out once and set on both sides.
     for (int y = 0; y < ThumbHeight; ++y) {
-        for (int x = 0; x < ThumbWidth; ++x) {
-            const double c = curveCoverage(x, y);
+        for (int x = 0; x <= ThumbMiddle; ++x) {
+            const double c = curveCoverage(curve, x, y);
             const ThumbColour colour = c >= CurveSolid  ? Curve
                                        : c >= CurveSoft ? CurveEdge
                                                         : chartColour(x, y);
             image.setPixel(x, y, colour);
+            image.setPixel(ThumbWidth - 1 - x, y, colour);
         }
     }
     return image;
