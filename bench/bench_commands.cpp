@@ -8,11 +8,13 @@ using namespace telvaro;
 
 namespace {
 
+// The window's two surfaces at a device pixel ratio of state.range(0) / 100.
 void BM_PlotCommand(benchmark::State& state) {
-    Surface frmMain(792, 541, Rgb(192, 192, 192));
+    const double ratio = double(state.range(0)) / 100;
+    Surface frmMain(792, 541, Rgb(192, 192, 192), ratio);
     frmMain.SetForeColor(Rgb(0, 0, 128));
     frmMain.SetAutoRedraw(true);
-    Surface picDiagram(677, 261, Rgb(239, 239, 222));
+    Surface picDiagram(677, 261, Rgb(239, 239, 222), ratio);
     picDiagram.setPlacement({1200, 3480, 10215, 3975});
     PlotSettings settings;
     AssignPlotDefaults(settings);
@@ -22,6 +24,7 @@ void BM_PlotCommand(benchmark::State& state) {
         benchmark::DoNotOptimize(frmMain.screen().constBits());
     }
 }
-BENCHMARK(BM_PlotCommand);
+// At 1, and at 1.5, where every line is stepped on the device grid.
+BENCHMARK(BM_PlotCommand)->Arg(100)->Arg(150)->ArgName("ratio%");
 
 } // namespace

@@ -28,7 +28,8 @@ def us(name):
 rows = [
     ("BM_CurveFloor", None, None),
     ("BM_PlotCore", "BM_CurveFloor", 1.5),
-    ("BM_PlotCommand", "BM_CurveFloor", 3),
+    ("BM_PlotCommand/ratio%:100", "BM_CurveFloor", 3),
+    ("BM_PlotCommand/ratio%:150", "BM_PlotCommand/ratio%:100", None),
     ("BM_PlotAreaReplot", None, None),
     ("BM_CrosshairMove", "BM_PlotAreaReplot", 1 / 5),
     ("BM_CrosshairMoveHandler", "BM_CrosshairMove", None),

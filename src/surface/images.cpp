@@ -2,12 +2,12 @@
 
 namespace telvaro {
 
-SurfaceImages::SurfaceImages(int widthPx, int heightPx, int dpr, Colour background)
-    : width_(widthPx), height_(heightPx), dpr_(dpr), background_(background) {}
+SurfaceImages::SurfaceImages(int widthPx, int heightPx, raster::DeviceGrid grid, Colour background)
+    : width_(widthPx), height_(heightPx), grid_(grid), background_(background) {}
 
 QImage SurfaceImages::make() const {
-    QImage img(width_ * dpr_, height_ * dpr_, QImage::Format_RGB32);
-    img.setDevicePixelRatio(dpr_);
+    QImage img(grid_.at(width_), grid_.at(height_), QImage::Format_RGB32);
+    img.setDevicePixelRatio(grid_.ratio);
     img.setDotsPerMeterX(raster::DotsPerMeter);
     img.setDotsPerMeterY(raster::DotsPerMeter);
     img.fill(raster::opaque(background_));
@@ -29,11 +29,12 @@ const QImage& SurfaceImages::persistent() const {
 }
 
 Colour SurfaceImages::screenPixel(int x, int y) const {
-    return screen_.isNull() ? background_ : screen_.pixel(x * dpr_, y * dpr_) & 0xffffffu;
+    return screen_.isNull() ? background_ : screen_.pixel(grid_.at(x), grid_.at(y)) & 0xffffffu;
 }
 
 Colour SurfaceImages::persistentPixel(int x, int y) const {
-    return persistent_.isNull() ? background_ : persistent_.pixel(x * dpr_, y * dpr_) & 0xffffffu;
+    return persistent_.isNull() ? background_
+                                : persistent_.pixel(grid_.at(x), grid_.at(y)) & 0xffffffu;
 }
 
 void SurfaceImages::clearToBackground(Colour background) {

@@ -13,8 +13,8 @@ namespace telvaro {
 
 class SurfaceImages {
 public:
-    // widthPx x heightPx logical pixels, each a dpr x dpr block of device pixels.
-    SurfaceImages(int widthPx, int heightPx, int dpr, Colour background);
+    // widthPx x heightPx logical pixels, laid on the device grid.
+    SurfaceImages(int widthPx, int heightPx, raster::DeviceGrid grid, Colour background);
 
     // The images, made on demand; a null one stands for the background alone.
     const QImage& screen() const;
@@ -37,7 +37,8 @@ private:
     QImage make() const;
     void forgetBits() { bits_ = raster::Target{}; }
 
-    int width_, height_, dpr_;
+    int width_, height_;
+    raster::DeviceGrid grid_;
     Colour background_;
     mutable QImage screen_, persistent_;
     bool persistentIsBack_ = true;   // the persistent image holds the background alone

@@ -81,7 +81,7 @@ template <DrawMode Mode>
 void thinLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, bool dotted,
               Colour colour) {
     for (Stepper s(x1, y1, x2, y2);; s.next()) {
-        if (!dotted || dotIsOn(xMajor ? s.x : s.y)) {
+        if (!dotted || DeviceGrid::dotIsOn(xMajor ? s.x : s.y, 1)) {
             writeTarget(t, qsizetype(s.y) * t.stride + s.x, colour, Mode);
         }
         if (s.atEnd()) {
@@ -90,15 +90,48 @@ void thinLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, bool
     }
 }
 
-// Logical pixel (x, y) as its dpr x dpr block of device pixels.
-void writeBlock(const Raster& r, int x, int y, const LinePen& pen) {
+// Every other case: each step of the logical line covers the device pixels of its logical
+// pixel along the major axis, and a band of the pen's device thickness across it. Steps
+// never share a device pixel along the major axis, so no pixel is written twice.
+void deviceLine(const Raster& r, int x1, int y1, int x2, int y2, bool xMajor, const LinePen& pen,
+                QRect& changed) {
+    const DeviceGrid& g = r.grid;
+    const int acrossExtent = xMajor ? r.deviceHeight() : r.deviceWidth();
+    const int thickness = g.thickness(pen.width), offset = g.bandOffset(pen.width);
+    // The band of logical pixel n across the line. A one-pixel pen keeps its thickness at
+    // the far edge, where the last logical pixel may be thinner than the pen.
+    auto band = [&](int n, int& from, int& to) {
+        from = std::min(g.at(n), acrossExtent - g.pen) + offset;
+        to = std::min(from + thickness, acrossExtent);
+        from = std::max(from, 0);
+    };
     const qsizetype stride = r.target.stride;
-    const qsizetype origin = qsizetype(y) * r.dpr * stride + qsizetype(x) * r.dpr;
-    for (int j = 0; j < r.dpr; ++j) {
-        for (int i = 0; i < r.dpr; ++i) {
-            writeTarget(r.target, origin + j * stride + i, pen.colour, pen.mode);
+    for (Stepper s(x1, y1, x2, y2);; s.next()) {
+        const int along = xMajor ? s.x : s.y, across = xMajor ? s.y : s.x;
+        int from, to;
+        band(across, from, to);
+        const int runFrom = g.at(along), runTo = g.at(along + 1);
+        for (int d = runFrom; d < runTo; ++d) {
+            if (pen.dotted && !g.dotIsOn(d)) {
+                continue;
+            }
+            for (int b = from; b < to; ++b) {
+                const qsizetype at = xMajor ? qsizetype(b) * stride + d : qsizetype(d) * stride + b;
+                writeTarget(r.target, at, pen.colour, pen.mode);
+            }
+        }
+        if (s.atEnd()) {
+            break;
         }
     }
+    // The bands only move one way along the line, so the end points' bands bound them all.
+    int from1, to1, from2, to2;
+    band(xMajor ? y1 : x1, from1, to1);
+    band(xMajor ? y2 : x2, from2, to2);
+    const int alongFrom = g.at(xMajor ? x1 : y1), alongTo = g.at((xMajor ? x2 : y2) + 1);
+    const int acrossFrom = std::min(from1, from2), acrossTo = std::max(to1, to2);
+    changed = xMajor ? QRect(QPoint(alongFrom, acrossFrom), QPoint(alongTo - 1, acrossTo - 1))
+                     : QRect(QPoint(acrossFrom, alongFrom), QPoint(acrossTo - 1, alongTo - 1));
 }
 
 } // namespace
@@ -138,38 +171,19 @@ QRect DrawLine(const Raster& r, double px1, double py1, double px2, double py2,
         std::swap(y1, y2);
     }
 
-    const int w = std::max(1, pen.width);
-    const int spanFrom = -(w - 1) / 2, spanTo = w / 2;
-
-    if (w == 1 && r.dpr == 1) {
+    if (pen.width <= 1 && r.grid.ratio == 1.0) {
         // The curves' case: one pixel per step, and the end points already lie inside.
         if (pen.mode == DrawMode::XorPen) {
             thinLine<DrawMode::XorPen>(r.target, x1, y1, x2, y2, xMajor, pen.dotted, pen.colour);
         } else {
             thinLine<DrawMode::CopyPen>(r.target, x1, y1, x2, y2, xMajor, pen.dotted, pen.colour);
         }
-    } else {
-        // A wider pen spans across the line at each step, so no pixel is written twice.
-        for (Stepper s(x1, y1, x2, y2);; s.next()) {
-            if (!pen.dotted || dotIsOn(xMajor ? s.x : s.y)) {
-                for (int o = spanFrom; o <= spanTo; ++o) {
-                    const int cx = xMajor ? s.x : s.x + o;
-                    const int cy = xMajor ? s.y + o : s.y;
-                    if (cx >= 0 && cx < r.width && cy >= 0 && cy < r.height) {
-                        writeBlock(r, cx, cy, pen);
-                    }
-                }
-            }
-            if (s.atEnd()) {
-                break;
-            }
-        }
+        return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
+                     QPoint(std::max(x1, x2), std::max(y1, y2)));
     }
-    // The pixels lie within the end points' box, widened by the pen across the line.
-    QRect box(QPoint(std::min(x1, x2), std::min(y1, y2)),
-              QPoint(std::max(x1, x2), std::max(y1, y2)));
-    box = xMajor ? box.adjusted(0, spanFrom, 0, spanTo) : box.adjusted(spanFrom, 0, spanTo, 0);
-    return box.intersected(QRect(0, 0, r.width, r.height));
+    QRect changed;
+    deviceLine(r, x1, y1, x2, y2, xMajor, pen, changed);
+    return changed.intersected(QRect(0, 0, r.deviceWidth(), r.deviceHeight()));
 }
 
 } // namespace telvaro::raster

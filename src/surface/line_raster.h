@@ -19,7 +19,7 @@ struct LinePen {
 
 // Draws the line between two positions given in logical pixels of the area (any finite or
 // non-finite values: what lies outside is clipped away, NaN and infinity draw nothing).
-// Returns the rectangle of logical pixels it may have changed; empty when it drew nothing.
+// Returns the rectangle of device pixels it may have changed; empty when it drew nothing.
 QRect DrawLine(const Raster& raster, double x1, double y1, double x2, double y2,
                const LinePen& pen);
 

@@ -16,11 +16,14 @@ struct Target {
     qsizetype stride = 0;       // in pixels
 };
 
-// What an operation draws on: width x height logical pixels, each a dpr x dpr block of
-// device pixels, written through target.
+// What an operation draws on: width x height logical pixels laid on the device grid,
+// written through target.
 struct Raster {
     Target target;
-    int width, height, dpr;
+    int width, height; // logical pixels
+    DeviceGrid grid;
+    int deviceWidth() const { return grid.at(width); }
+    int deviceHeight() const { return grid.at(height); }
 };
 
 // One device pixel, with the draw mode applied: copy pen or XOR pen.

@@ -43,11 +43,44 @@ inline int textOrigin(double p) {
 // Text this far outside the surface cannot show; it is not handed to the text engine.
 constexpr double TextReach = 1 << 20;
 
-// The dot style: every other pixel, counted along the line's major axis from the raster's
-// origin, so the dots of a line do not depend on where it starts or on clipping.
-inline bool dotIsOn(int along) {
-    return (along & 1) == 0;
-}
+// Logical pixels on the device raster, at any device pixel ratio, whole or fractional.
+struct DeviceGrid {
+    explicit DeviceGrid(double ratio)
+        : ratio(ratio), pen(std::max(1, static_cast<int>(std::lround(ratio)))) {}
+
+    // Logical pixel k covers device pixels [at(k), at(k + 1)): its edges go to the nearest
+    // device edges. At a fractional ratio logical pixels are one or two device pixels
+    // wide, so nothing drawn may take its thickness from them.
+    int at(int k) const { return static_cast<int>(std::floor(k * ratio + 0.5)); }
+
+    // A pen of w logical pixels is round(w x ratio) device pixels thick, at least one, the
+    // same along every line and from line to line; a one-pixel pen is `pen` thick. Its band
+    // starts this many device pixels before the one-pixel pen's, as the logical pen starts
+    // (w - 1) / 2 pixels before the line.
+    int thickness(int w) const { return std::max(1, static_cast<int>(std::lround(w * ratio))); }
+    int bandOffset(int w) const { return -static_cast<int>(std::lround((w - 1) / 2 * ratio)); }
+
+    // The dot style: runs of `pen` device pixels on and off, counted along the line's major
+    // axis from the raster's origin, so the dots of a line do not depend on where it starts
+    // or on clipping, and every dot is as long as the line is thick.
+    static bool dotIsOn(int alongDevice, int pen) { return ((alongDevice / pen) & 1) == 0; }
+    bool dotIsOn(int alongDevice) const { return dotIsOn(alongDevice, pen); }
+
+    // The logical pixel that covers device pixel d.
+    int logicalOf(int d) const {
+        int k = static_cast<int>(std::floor((d + 0.5) / ratio));
+        while (k > 0 && at(k) > d) {
+            --k;
+        }
+        while (at(k + 1) <= d) {
+            ++k;
+        }
+        return k;
+    }
+
+    double ratio;
+    int pen;
+};
 
 // Both end points of a line are drawn.
 

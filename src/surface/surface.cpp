@@ -12,8 +12,7 @@ namespace telvaro {
 
 Surface::Surface(int widthPx, int heightPx, Colour backColor, double devicePixelRatio)
     : width_(std::max(1, widthPx)), height_(std::max(1, heightPx)),
-      dpr_(std::max(1, static_cast<int>(std::lround(devicePixelRatio)))),
-      images_(width_, height_, dpr_, backColor) {
+      grid_(std::max(1.0, devicePixelRatio)), images_(width_, height_, grid_, backColor) {
     s_.backColor = backColor;
     // Both images start as the background alone, which needs no memory until drawn on.
     resetScaleFor(ScaleMode::Twips);
@@ -87,16 +86,24 @@ void Surface::screenReplaced() {
     notify(QRect(0, 0, width_, height_));
 }
 
-void Surface::notify(const QRect& r) const {
-    if (changed_ && !r.isEmpty()) {
-        changed_(r);
+void Surface::notify(const QRect& logical) const {
+    if (changed_ && !logical.isEmpty()) {
+        changed_(logical);
+    }
+}
+
+void Surface::notifyDevice(const QRect& device) const {
+    if (changed_ && !device.isEmpty()) {
+        // The logical pixels that cover it: a pen's band may reach into the next one.
+        changed_(QRect(QPoint(grid_.logicalOf(device.left()), grid_.logicalOf(device.top())),
+                       QPoint(grid_.logicalOf(device.right()), grid_.logicalOf(device.bottom()))));
     }
 }
 
 // Lines.
 
 raster::Raster Surface::raster() {
-    return {images_.targets(s_.autoRedraw), width_, height_, dpr_};
+    return {images_.targets(s_.autoRedraw), width_, height_, grid_};
 }
 
 inline void Surface::lineBetween(double x1, double y1, double x2, double y2,
@@ -108,9 +115,7 @@ inline void Surface::lineBetween(double x1, double y1, double x2, double y2,
     s_.currentY = y2;
     const raster::LinePen pen{s_.pen.colour, s_.pen.width, s_.pen.style == DrawStyle::Dot,
                               s_.pen.mode};
-    const QRect changed =
-        raster::DrawLine(r, toPixelX(x1), toPixelY(y1), toPixelX(x2), toPixelY(y2), pen);
-    notify(changed);
+    notifyDevice(raster::DrawLine(r, toPixelX(x1), toPixelY(y1), toPixelX(x2), toPixelY(y2), pen));
 }
 
 void Surface::Line(double x1, double y1, double x2, double y2) {
@@ -151,9 +156,9 @@ void Surface::Print(const QString& s) {
     const double px = toPixelX(s_.currentX), py = toPixelY(s_.currentY);
     if (std::isfinite(px) && std::isfinite(py) && std::abs(px) < raster::TextReach &&
         std::abs(py) < raster::TextReach) {
-        const TextCache::Mask& mask = cache.mask(s, dpr_);
-        notify(raster::InkText(raster(), mask, raster::textOrigin(px), raster::textOrigin(py),
-                               s_.pen.colour));
+        const TextCache::Mask& mask = cache.mask(s, grid_.ratio);
+        notifyDevice(raster::InkText(raster(), mask, raster::textOrigin(px), raster::textOrigin(py),
+                                     s_.pen.colour));
     }
     s_.currentX = s_.scale.left;
     s_.currentY += cache.lineSpacing() * s_.scale.height / height_;

@@ -20,12 +20,13 @@ namespace telvaro {
 class Surface {
 public:
     // widthPx x heightPx is the inner area in logical pixels; devicePixelRatio is how many
-    // device pixels make one logical pixel along each axis (rounded to a whole number).
+    // device pixels make one logical pixel along each axis, whole or fractional (at least 1).
     Surface(int widthPx, int heightPx, Colour backColor, double devicePixelRatio = 1.0);
 
     int pixelWidth() const { return width_; }
     int pixelHeight() const { return height_; }
-    int deviceScale() const { return dpr_; }
+    // Where the logical pixels lie on the images' device pixels.
+    const raster::DeviceGrid& deviceGrid() const { return grid_; }
 
     // Scale.
     enum ScaleMode ScaleMode() const { return s_.scale.mode; }
@@ -89,7 +90,7 @@ public:
 
     const SurfaceState& state() const { return s_; }
 
-    // The two images, at device resolution.
+    // The two images, at device resolution: deviceGrid().at(w) x deviceGrid().at(h).
     const QImage& screen() const { return images_.screen(); }
     // Whether the screen shows nothing but the background (and has no image yet).
     bool screenIsBackground() const { return images_.screenIsBackground(); }
@@ -123,9 +124,11 @@ private:
     raster::Raster raster();
     void lineBetween(double x1, double y1, double x2, double y2, const raster::Raster& r);
     void screenReplaced();
-    void notify(const QRect& r) const;
+    void notify(const QRect& logical) const;
+    void notifyDevice(const QRect& device) const;
 
-    int width_, height_, dpr_;
+    int width_, height_;
+    raster::DeviceGrid grid_;
     SurfaceState s_;
     double pixelsPerUnitX_ = 0, pixelsPerUnitY_ = 0; // derived from the scale
     Placement placement_;

@@ -38,17 +38,45 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     if (border_ > 0 && !exposed.subtracted(inner).isEmpty()) {
         qDrawShadePanel(&p, rect(), palette(), true, border_);
     }
-    // Each changed rectangle on its own: a crosshair is two thin lines, not their box.
-    const int k = surface_.deviceScale();
-    for (const QRect& r : exposed.intersected(inner)) {
-        if (surface_.screenIsBackground()) {
+    if (surface_.screenIsBackground()) {
+        for (const QRect& r : exposed.intersected(inner)) {
             p.fillRect(r, QColor::fromRgb(surface_.BackColor()));
-            continue;
         }
-        const QRect logical = r.translated(-border_, -border_);
-        p.drawImage(
-            r, surface_.screen(),
-            QRect(logical.x() * k, logical.y() * k, logical.width() * k, logical.height() * k));
+        return;
+    }
+    const QImage& screen = surface_.screen();
+    const raster::DeviceGrid& grid = surface_.deviceGrid();
+    const QTransform toDevice = p.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() != grid.ratio ||
+        toDevice.m22() != grid.ratio) {
+        // Painted at another ratio than the raster's (a screen of another scale): scaled.
+        for (const QRect& r : exposed.intersected(inner)) {
+            const QRect device(QPoint(grid.at(r.left() - border_), grid.at(r.top() - border_)),
+                               QPoint(grid.at(r.right() + 1 - border_) - 1,
+                                      grid.at(r.bottom() + 1 - border_) - 1));
+            p.drawImage(r, screen, device);
+        }
+        return;
+    }
+    // The raster goes onto the device one to one: its origin on the device pixel nearest
+    // the inner area's corner, which may fall between device pixels at a fractional ratio,
+    // and no scaling, so that no pixel is resampled.
+    const QPointF corner = toDevice.map(QPointF(border_, border_));
+    const QPoint origin(int(std::floor(corner.x() + 0.5)), int(std::floor(corner.y() + 0.5)));
+    p.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted());
+    const QRect raster = screen.rect();
+    // Each changed rectangle on its own: a crosshair is two thin lines, not their box.
+    for (const QRect& r : exposed.intersected(inner)) {
+        const QRectF onDevice = toDevice.mapRect(QRectF(r));
+        const QRect device =
+            QRect(
+                QPoint(int(std::floor(onDevice.left())), int(std::floor(onDevice.top()))),
+                QPoint(int(std::ceil(onDevice.right())) - 1, int(std::ceil(onDevice.bottom())) - 1))
+                .translated(-origin)
+                .intersected(raster);
+        if (!device.isEmpty()) {
+            p.drawImage(QRectF(device), screen, QRectF(device)); // sizes given: no scaling
+        }
     }
 }
 

@@ -51,7 +51,7 @@ qreal TextCache::advance(const QString& s) {
     return *it;
 }
 
-const TextCache::Mask& TextCache::mask(const QString& s, int dpr) {
+const TextCache::Mask& TextCache::mask(const QString& s, double deviceRatio) {
     if (masks_.size() > 256) {
         masks_.clear();
     }
@@ -60,8 +60,9 @@ const TextCache::Mask& TextCache::mask(const QString& s, int dpr) {
         constexpr int margin = 2;
         const int w = int(std::ceil(advance(s))) + 2 * margin;
         const int h = int(std::ceil(metrics_.lineSpacing())) + 2 * margin;
-        QImage img(w * dpr, h * dpr, QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(dpr);
+        QImage img(int(std::ceil(w * deviceRatio)), int(std::ceil(h * deviceRatio)),
+                   QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(deviceRatio);
         img.setDotsPerMeterX(raster::DotsPerMeter);
         img.setDotsPerMeterY(raster::DotsPerMeter);
         img.fill(Qt::transparent);
@@ -95,9 +96,9 @@ namespace raster {
 // XORed and never blended with what is already there.
 QRect InkText(const Raster& r, const TextCache::Mask& mask, int x0, int y0, Colour colour) {
     const QImage& coverage = mask.coverage;
-    const int dx = (x0 - mask.margin) * r.dpr, dy = (y0 - mask.margin) * r.dpr;
+    const int dx = r.grid.at(x0 - mask.margin), dy = r.grid.at(y0 - mask.margin);
     const QRect area = QRect(dx, dy, coverage.width(), coverage.height())
-                           .intersected(QRect(0, 0, r.width * r.dpr, r.height * r.dpr));
+                           .intersected(QRect(0, 0, r.deviceWidth(), r.deviceHeight()));
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const uchar* cov = coverage.constScanLine(y - dy);
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -107,9 +108,7 @@ QRect InkText(const Raster& r, const TextCache::Mask& mask, int x0, int y0, Colo
             }
         }
     }
-    const QRect box(x0 - mask.margin, y0 - mask.margin, coverage.width() / r.dpr,
-                    coverage.height() / r.dpr);
-    return box.intersected(QRect(0, 0, r.width, r.height));
+    return area;
 }
 
 } // namespace raster

@@ -30,7 +30,7 @@ public:
         QImage coverage; // Format_Alpha8, device pixels
         int margin;      // logical pixels left of and above the text's origin
     };
-    const Mask& mask(const QString& s, int dpr);
+    const Mask& mask(const QString& s, double deviceRatio);
 
 private:
     TextFont font_;
@@ -53,7 +53,7 @@ private:
 namespace raster {
 
 // Inks the mask's covered pixels in the colour with the text's origin at logical pixel
-// (x0, y0); returns the rectangle of logical pixels it may have changed.
+// (x0, y0); returns the rectangle of device pixels it may have changed.
 QRect InkText(const Raster& raster, const TextCache::Mask& mask, int x0, int y0, Colour colour);
 
 } // namespace raster

@@ -204,8 +204,13 @@ def run(binary):
         check(False, "Xvfb started")
         return
     env = dict(os.environ, DISPLAY=display, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_ACCESSIBILITY"):
+    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_ACCESSIBILITY", "QT_SCALE_FACTOR"):
         env.pop(name, None)
+    # At another scale factor the pointer's places below are not the plot area's; the
+    # names and descriptions, the axis ranges among them, must read the same.
+    scale = os.environ.get("TELVARO_A11Y_SCALE")
+    if scale:
+        env["QT_SCALE_FACTOR"] = scale
 
     def xdotool(*args):
         subprocess.run(["xdotool", *args], env=env, check=True, timeout=10,
@@ -246,7 +251,7 @@ def run(binary):
         # they are empty again, and each change is announced.
         readouts = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
         readouts = [r for r in readouts if r is not None and r.getRoleName() == R_LABEL]
-        if check(len(readouts) == 2, "two readout labels in the plot area"):
+        if check(len(readouts) == 2, "two readout labels in the plot area") and not scale:
             extents = plot.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
             check((extents.width, extents.height) == PLOT_OUTER,
                   "the plot area is %d x %d pixels (seen: %d x %d)"

@@ -3,9 +3,9 @@
 #include "annotate/axis_labels.h"
 #include "annotate/grid.h"
 #include "annotate/y_title.h"
+#include "commands/commands.h"
 #include "panel.h"
 #include "plot/auto_scale.h"
-#include "commands/commands.h"
 #include "plot/plot_curves.h"
 
 #include <QGuiApplication>

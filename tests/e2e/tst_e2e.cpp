@@ -12,6 +12,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace telvaro;
 using namespace telvaro::e2e;
@@ -81,6 +83,7 @@ private slots:
     void closingThroughTheWindowManager();
     void nothingIsWritten();
     void twiceTheScaleKeepsTheLayoutAndRendersSharpText();
+    void fractionalScaleDrawsEvenLines();
 
 private:
     void dragAndCheckRestored(App& a, const QRect& plot, int scale);
@@ -103,7 +106,8 @@ void TestEndToEnd::initTestCase() {
 
 void TestEndToEnd::init() {
     const QString test = QString::fromLatin1(QTest::currentTestFunction());
-    if (test == "nothingIsWritten" || test.startsWith("twiceTheScale")) {
+    if (test == "nothingIsWritten" || test.startsWith("twiceTheScale") ||
+        test.startsWith("fractionalScale")) {
         return; // these start the program their own way
     }
     app = std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY), x->environment());
@@ -513,6 +517,122 @@ void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
     a.mouse({"mouseup", "1"});
     QVERIFY2(shot([&](const QImage& s) { return s.copy(plot) == before; }),
              "the doubled plot area differs after the release");
+    a.key(QStringLiteral("alt+e"));
+    QVERIFY(a.waitForExit(5000));
+    QCOMPARE(a.process().exitCode(), 0);
+}
+
+// Runs of one colour along a row (or a column) of a picture: (is the colour, length).
+std::vector<std::pair<bool, int>> runsOf(const QImage& shot, QRgb colour, QPoint from, QPoint step,
+                                         int count) {
+    std::vector<std::pair<bool, int>> runs;
+    for (int i = 0; i < count; ++i) {
+        const QPoint p = from + step * i;
+        const bool on = (shot.pixel(p) & 0xffffffu) == colour;
+        if (!runs.empty() && runs.back().first == on) {
+            ++runs.back().second;
+        } else {
+            runs.push_back({on, 1});
+        }
+    }
+    return runs;
+}
+
+void TestEndToEnd::fractionalScaleDrawsEvenLines() {
+    // At 150 % a one-pixel line is two device pixels thick everywhere, and the dotted grid
+    // is two on, two off; logical pixels are one or two device pixels wide in turn.
+    XSession wide(QSize(1600, 1200));
+    QVERIFY(wide.ok());
+    QProcessEnvironment env = wide.environment();
+    env.insert("QT_SCALE_FACTOR", "1.5");
+    App a(wide, QStringLiteral(TELVARO_BINARY), env);
+    QVERIFY(a.waitForWindow());
+    const int slack = wide.hasWindowManager() ? 2 : 0;
+    QVERIFY(eventually([&] {
+        const QSize outer = a.frameRect().size();
+        return (!wide.hasWindowManager() || !a.frameExtents().isNull()) &&
+               std::abs(outer.width() - 1200) <= slack && std::abs(outer.height() - 852) <= slack;
+    }));
+    const QRect client = a.clientRect();
+    // The plot area's inner area, from its logical place at 1.5 device pixels each.
+    const QRect logical = plotInner(QRect(QPoint(0, 0), QSize(800, 568)));
+    const QRect plot(client.topLeft() + QPoint(int(std::lround(logical.left() * 1.5)),
+                                               int(std::lround(logical.top() * 1.5))),
+                     QSize(int(logical.width() * 1.5), int(logical.height() * 1.5)));
+    auto shot = [&](const std::function<bool(const QImage&)>& test) {
+        return eventually(
+            [&] {
+                last = wide.screenshot();
+                return !last.isNull() && test(last);
+            },
+            8000);
+    };
+    constexpr QRgb Black = 0x000000;
+    // The left ticks, read down a column just inside the left edge: 25 of them, each two
+    // device rows thick, the last one on the bottom edge included.
+    auto ticksAreEven = [&](const QImage& s) {
+        const auto runs =
+            runsOf(s, Black, QPoint(plot.left() + 3, plot.top()), QPoint(0, 1), plot.height() + 1);
+        int ticks = 0;
+        for (const auto& [on, length] : runs) {
+            if (on) {
+                ++ticks;
+                if (length != 2) {
+                    return false;
+                }
+            }
+        }
+        return ticks == 25;
+    };
+    // A horizontal and a vertical grid line, read between the lines that cross them.
+    auto dotsAreEven = [&](const QImage& s) {
+        for (const bool across : {true, false}) {
+            QPoint from;
+            if (across) { // the row of the first horizontal grid line, a fifth of the way down
+                const int x = plot.left() + plot.width() * 3 / 8;
+                int y = plot.top() + plot.height() / 5 - 4;
+                while (y < plot.top() + plot.height() / 5 + 4 &&
+                       count(s, QRect(x, y, 40, 1), Grid) < 10) {
+                    ++y;
+                }
+                from = QPoint(x, y);
+            } else { // the column of the first vertical grid line, a quarter of the way across
+                const int y = plot.top() + plot.height() * 3 / 10;
+                int x = plot.left() + plot.width() / 4 - 4;
+                while (x < plot.left() + plot.width() / 4 + 4 &&
+                       count(s, QRect(x, y, 1, 40), Grid) < 10) {
+                    ++x;
+                }
+                from = QPoint(x, y);
+            }
+            const auto runs = runsOf(s, Grid, from, across ? QPoint(1, 0) : QPoint(0, 1), 60);
+            if (runs.size() < 20) {
+                return false;
+            }
+            for (std::size_t k = 1; k + 1 < runs.size(); ++k) {
+                if (runs[k].second != 2) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    QVERIFY2(shot([&](const QImage& s) { return ticksAreEven(s) && dotsAreEven(s); }),
+             "the first grid is not drawn in even lines at 150 %");
+    a.key(QStringLiteral("alt+o"));
+    QVERIFY2(shot([&](const QImage& s) {
+                 return count(s, plot, Red) > 300 && ticksAreEven(s) && dotsAreEven(s);
+             }),
+             "the plotted grid is not drawn in even lines at 150 %");
+    // The crosshair restores every device pixel on release.
+    const QImage before = last.copy(plot);
+    const QPoint from = plot.topLeft() + QPoint(225, 180), to = plot.topLeft() + QPoint(600, 90);
+    a.mouse({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
+             "mousemove", QString::number(to.x()), QString::number(to.y())});
+    QVERIFY(shot([&](const QImage& s) { return count(s, plot, XorOverBackground) > 100; }));
+    a.mouse({"mouseup", "1"});
+    QVERIFY2(shot([&](const QImage& s) { return s.copy(plot) == before; }),
+             "the plot area differs after the release at 150 %");
     a.key(QStringLiteral("alt+e"));
     QVERIFY(a.waitForExit(5000));
     QCOMPARE(a.process().exitCode(), 0);

@@ -44,19 +44,25 @@ std::vector<Colour> screenPixels(const Surface& s) {
     return px;
 }
 
+// The dotted style at one device pixel per logical pixel: every other pixel, counted from
+// the raster's origin.
+bool dot(int along) {
+    return along % 2 == 0;
+}
+
 // What one crosshair at pixel column cx and row cy does to a picture: the dots of both
 // lines XORed with the pen, where the two lines cross twice.
 std::vector<Colour> withCrosshair(std::vector<Colour> px, int cx, int cy, Colour pen) {
     if (cx >= 0 && cx < W) {
         for (int y = 0; y < H; ++y) {
-            if (raster::dotIsOn(y)) {
+            if (dot(y)) {
                 px[std::size_t(y) * W + cx] ^= pen;
             }
         }
     }
     if (cy >= 0 && cy < H) {
         for (int x = 0; x < W; ++x) {
-            if (raster::dotIsOn(x)) {
+            if (dot(x)) {
                 px[std::size_t(cy) * W + x] ^= pen;
             }
         }
@@ -223,7 +229,7 @@ void TestCrosshair::crosshairIsTheXorOfItsDots() {
         // A red pixel of curve 1 on a dot of the vertical line, the pointer in its column.
         for (int x = 100; x < W && curvePixel.x() < 0; ++x) {
             for (int y = 0; y < H; ++y) {
-                if (s.pic().screenPixel(x, y) == Red && raster::dotIsOn(y)) {
+                if (s.pic().screenPixel(x, y) == Red && dot(y)) {
                     curvePixel = {x, y};
                     break;
                 }
@@ -239,7 +245,7 @@ void TestCrosshair::crosshairIsTheXorOfItsDots() {
     QVERIFY(shown == withCrosshair(before, at.x(), at.y(), s.settings.cursorColour));
     // The colours the user sees: yellow XOR the background, and yellow XOR red.
     int backRow = 0;
-    while (backRow == at.y() || !raster::dotIsOn(backRow) ||
+    while (backRow == at.y() || !dot(backRow) ||
            before[std::size_t(backRow) * W + at.x()] != Back) {
         ++backRow;
     }

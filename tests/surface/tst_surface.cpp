@@ -34,6 +34,43 @@ void paintNoise(Surface& s, unsigned seed) {
     }
 }
 
+// Whether a grab of a surface widget shows the surface's raster one to one: every device
+// pixel of the raster at one whole device offset near the inner area's corner, nothing
+// resampled. The widget's device edge may cut off the raster's last row or column.
+bool showsRasterOneToOne(const QImage& grab, const QImage& raster, int border) {
+    const double corner = border * grab.devicePixelRatio();
+    for (int oy : {int(std::floor(corner)), int(std::ceil(corner))}) {
+        for (int ox : {int(std::floor(corner)), int(std::ceil(corner))}) {
+            const int w = std::min(raster.width(), grab.width() - ox - 1);
+            const int h = std::min(raster.height(), grab.height() - oy - 1);
+            bool same = w >= raster.width() - 1 && h >= raster.height() - 1;
+            for (int y = 0; same && y < h; ++y) {
+                for (int x = 0; same && x < w; ++x) {
+                    same = (grab.pixel(ox + x, oy + y) & 0xffffffu) ==
+                           (raster.pixel(x, y) & 0xffffffu);
+                }
+            }
+            if (same) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The device pixel ratios the surface is checked at, with the thickness a one-pixel pen
+// must have at each: round(ratio) device pixels.
+void ratioTable() {
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("thickness");
+    QTest::newRow("1") << 1.0 << 1;
+    QTest::newRow("1.25") << 1.25 << 1;
+    QTest::newRow("1.5") << 1.5 << 2;
+    QTest::newRow("1.75") << 1.75 << 2;
+    QTest::newRow("2") << 2.0 << 2;
+    QTest::newRow("3") << 3.0 << 3;
+}
+
 struct PaintSpy : QObject {
     QRegion painted;
     bool eventFilter(QObject*, QEvent* e) override {
@@ -62,11 +99,17 @@ private slots:
     void lineIsTheSameEitherWayRound();
     void polylineIsItsLines();
     void changedRectangleIsWhatTheLineTouched();
+    void linesKeepOneThicknessAtEveryRatio_data() { ratioTable(); }
+    void linesKeepOneThicknessAtEveryRatio();
+    void dotsAreEvenAtEveryRatio_data() { ratioTable(); }
+    void dotsAreEvenAtEveryRatio();
+    void xorTwiceRestoresEveryPixel_data() { ratioTable(); }
     void xorTwiceRestoresEveryPixel();
     void farAwayLinesTouchOnlyInnerPixels_data();
     void farAwayLinesTouchOnlyInnerPixels();
     void nonFiniteCoordinatesDrawNothing();
     void deviceScaleTwoKeepsLogicalFigures();
+    void widgetShowsTheRasterOneToOne();
     void widgetExposeShowsScreenAsItStands();
     void widgetRepaintsOnlyWhatChanged();
 };
@@ -338,8 +381,114 @@ void TestSurface::changedRectangleIsWhatTheLineTouched() {
     QCOMPARE(reported.boundingRect(), QRect(QPoint(49, 0), QPoint(51, 99)));
 }
 
+void TestSurface::linesKeepOneThicknessAtEveryRatio() {
+    QFETCH(double, ratio);
+    QFETCH(int, thickness);
+    // Horizontal, vertical, shallow and steep lines, at every offset of a few pixels and
+    // along the far edges: every device column of a line that runs across (every row of
+    // one that runs down) holds the same number of its pixels, whatever logical pixels
+    // are one device pixel wide and which two.
+    struct Case {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k < 7; ++k) {
+        cases.push_back({2, 10.0 + k, 90, 10.0 + k}); // across
+        cases.push_back({10.0 + k, 3, 10.0 + k, 70}); // down
+        cases.push_back({3, 5.0 + k, 95, 37.0 + k});  // shallow
+        cases.push_back({5.0 + k, 3, 31.0 + k, 76});  // steep
+    }
+    cases.push_back({0, 79, 99, 79}); // the far edges
+    cases.push_back({99, 0, 99, 79});
+    for (const Case& c : cases) {
+        Surface s(100, 80, Back, ratio);
+        s.SetScaleMode(ScaleMode::Pixels);
+        s.SetForeColor(Red);
+        s.Line(c.x1, c.y1, c.x2, c.y2);
+        const QImage img = s.screen();
+        const bool across = std::abs(c.x2 - c.x1) >= std::abs(c.y2 - c.y1);
+        const int runs = across ? img.width() : img.height();
+        const int span = across ? img.height() : img.width();
+        int first = -1, last = -1;
+        for (int i = 0; i < runs; ++i) {
+            int inked = 0;
+            for (int j = 0; j < span; ++j) {
+                const QRgb px = across ? img.pixel(i, j) : img.pixel(j, i);
+                inked += (px & 0xffffffu) == Red;
+            }
+            if (inked == 0) {
+                continue;
+            }
+            QVERIFY2(inked == thickness,
+                     qPrintable(QString("(%1, %2)-(%3, %4): %5 pixels at %6, not %7")
+                                    .arg(c.x1)
+                                    .arg(c.y1)
+                                    .arg(c.x2)
+                                    .arg(c.y2)
+                                    .arg(inked)
+                                    .arg(i)
+                                    .arg(thickness)));
+            first = first < 0 ? i : first;
+            last = i;
+        }
+        // One unbroken run as long as the line, at the ratio.
+        const double length = (across ? std::abs(c.x2 - c.x1) : std::abs(c.y2 - c.y1)) + 1;
+        QVERIFY(std::abs((last - first + 1) - length * ratio) <= 2);
+    }
+}
+
+void TestSurface::dotsAreEvenAtEveryRatio() {
+    QFETCH(double, ratio);
+    QFETCH(int, thickness);
+    // A dotted line is dots as long as the line is thick, with gaps as long, all along.
+    for (const bool across : {true, false}) {
+        Surface s(100, 100, Back, ratio);
+        s.SetScaleMode(ScaleMode::Pixels);
+        s.SetForeColor(Red);
+        s.SetDrawStyle(DrawStyle::Dot);
+        if (across) {
+            s.Line(3, 41, 96, 41);
+        } else {
+            s.Line(41, 3, 41, 96);
+        }
+        const QImage img = s.screen();
+        // The line's first device row (column), read along it.
+        int row = 0;
+        for (int j = 0; j < img.height(); ++j) {
+            bool inked = false;
+            for (int i = 0; i < img.width() && !inked; ++i) {
+                inked = ((across ? img.pixel(i, j) : img.pixel(j, i)) & 0xffffffu) == Red;
+            }
+            if (inked) {
+                row = j;
+                break;
+            }
+        }
+        std::vector<std::pair<bool, int>> runs; // (on, length)
+        for (int i = 0; i < img.width(); ++i) {
+            const bool on = ((across ? img.pixel(i, row) : img.pixel(row, i)) & 0xffffffu) == Red;
+            if (!runs.empty() && runs.back().first == on) {
+                ++runs.back().second;
+            } else {
+                runs.push_back({on, 1});
+            }
+        }
+        // Leave out the background before and after the line, and its two end dots or
+        // gaps, which the ends may cut short.
+        QVERIFY(runs.size() > 10);
+        for (std::size_t k = 2; k + 2 < runs.size(); ++k) {
+            QVERIFY2(runs[k].second == thickness, qPrintable(QString("%1 run %2 is %3 long, not %4")
+                                                                 .arg(runs[k].first ? "dot" : "gap")
+                                                                 .arg(k)
+                                                                 .arg(runs[k].second)
+                                                                 .arg(thickness)));
+        }
+    }
+}
+
 void TestSurface::xorTwiceRestoresEveryPixel() {
-    Surface s(97, 61, Back);
+    QFETCH(double, ratio);
+    Surface s(97, 61, Back, ratio);
     paintNoise(s, 7);
     s.SetAutoRedraw(true);
     s.Refresh();
@@ -475,6 +624,22 @@ void TestSurface::deviceScaleTwoKeepsLogicalFigures() {
     }
 }
 
+void TestSurface::widgetShowsTheRasterOneToOne() {
+    // At the ratio this test runs at (QT_SCALE_FACTOR): lines, dots, noise and text.
+    SurfaceWidget w(QSize(61, 37), Back, 2);
+    Surface& s = w.surface();
+    paintNoise(s, 3);
+    s.SetForeColor(Red);
+    s.SetDrawStyle(DrawStyle::Dot);
+    s.Line(0, 11, 60, 11);
+    s.Line(7, 0, 50, 36);
+    s.SetForeColor(Rgb(0, 0, 128));
+    s.SetCurrentX(4);
+    s.SetCurrentY(20);
+    s.Print(QStringLiteral("-0.74"));
+    QVERIFY(showsRasterOneToOne(w.grab().toImage(), s.screen(), 2));
+}
+
 void TestSurface::widgetExposeShowsScreenAsItStands() {
     SurfaceWidget w(QSize(60, 40), Back, 2);
     QCOMPARE(w.size(), QSize(64, 44));
@@ -482,14 +647,13 @@ void TestSurface::widgetExposeShowsScreenAsItStands() {
     s.SetScaleMode(ScaleMode::Pixels);
     s.SetForeColor(Red);
     s.Line(0, 10, 59, 10); // AutoRedraw off: screen only
-    QImage shown = w.grab().toImage();
-    QCOMPARE(shown.pixel(2 + 30, 2 + 10) & 0xffffffu, Red);
+    const QImage drawn = s.screen().copy();
+    QVERIFY(showsRasterOneToOne(w.grab().toImage(), drawn, 2));
     w.update(); // an expose repaints from the screen image, not from the persistent one
-    shown = w.grab().toImage();
-    QCOMPARE(shown.pixel(2 + 30, 2 + 10) & 0xffffffu, Red);
+    QVERIFY(showsRasterOneToOne(w.grab().toImage(), drawn, 2));
     s.Refresh();
-    shown = w.grab().toImage();
-    QCOMPARE(shown.pixel(2 + 30, 2 + 10) & 0xffffffu, Back);
+    QVERIFY(!showsRasterOneToOne(w.grab().toImage(), drawn, 2));
+    QVERIFY(showsRasterOneToOne(w.grab().toImage(), s.persistent(), 2));
 }
 
 void TestSurface::widgetRepaintsOnlyWhatChanged() {
@@ -507,14 +671,15 @@ void TestSurface::widgetRepaintsOnlyWhatChanged() {
     s.Line(50, 0, 50, 99);
     s.Line(0, 30, 199, 30);
     QTRY_VERIFY(!spy.painted.isEmpty());
-    // The two one-pixel lines, in widget coordinates past the border, and not the whole area.
+    // The two one-pixel lines, in widget coordinates past the border, and not the whole
+    // area: at a fractional ratio a line's device band may reach into the next pixel.
     QVERIFY(spy.painted.contains(QRect(52, 2, 1, 100)));
     QVERIFY(spy.painted.contains(QRect(2, 32, 200, 1)));
     qint64 area = 0;
     for (const QRect& r : spy.painted) {
         area += qint64(r.width()) * r.height();
     }
-    QVERIFY2(area <= 100 + 200, qPrintable(QString::number(area)));
+    QVERIFY2(area <= 2 * (100 + 200), qPrintable(QString::number(area)));
 }
 
 QTEST_MAIN(TestSurface)
