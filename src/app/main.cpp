@@ -1,6 +1,9 @@
 // Program entry: checks that there is a display, then opens the window and runs it.
 #include "main_window.h"
 
+#include "app/layout.h"
+#include "surface/fonts.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -14,6 +17,9 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion")); // the same look on every desktop
+    // What Qt shows of its own (a field's context menu) speaks in the controls' face too,
+    // and no other face is loaded before the first frame.
+    QApplication::setFont(telvaro::ControlFont(telvaro::DefaultFontPoints));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.telvaro.Telvaro"));
 
     telvaro::frmMain window;

@@ -4,10 +4,10 @@
 #include "annotate/grid.h"
 #include "app/layout.h"
 #include "app/panel_style.h"
-#include "app/pictures.h"
 #include "app/placement.h"
 #include "app/plot_description.h"
 #include "app/readout_label.h"
+#include "app/stored_pictures.h"
 #include "commands/commands.h"
 #include "interact/key_filter.h"
 #include "surface/fonts.h"
@@ -40,17 +40,6 @@ QColor qcolour(Colour c) {
     return QColor::fromRgb(c);
 }
 
-// Font sizes are points at 96 dots per inch, so the layout does not change with the
-// display server's idea of its resolution.
-QFont uiFont(float points, bool bold = false) {
-    QFont f;
-    f.setFamilies(FontFamilies(QStringLiteral("Sans Serif")));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(int(std::lround(points * 96 / 72)));
-    f.setBold(bold);
-    return f;
-}
-
 QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
@@ -70,9 +59,11 @@ frmMain::frmMain(QWidget* parent)
                           Qt::WindowCloseButtonHint) {
     const FormSpec form;
     setWindowTitle(text(form.caption));
-    setWindowIcon(QPixmap::fromImage(AtomIcon()));
+    setWindowIcon(QPixmap::fromImage(StoredAtomIcon()));
     setColours(this, form.backColor, form.foreColor);
     setAutoFillBackground(true);
+    // Every control inherits the window's font as it is made; only two set their own.
+    setFont(ControlFont(DefaultFontPoints));
     resize(px(form.clientWidth), px(form.clientHeight));
 
     canvas_ = new SurfaceWidget(QSize(px(form.clientWidth), px(form.clientHeight)), form.backColor,
@@ -162,7 +153,7 @@ QWidget* frmMain::build(const ControlSpec& c) {
     }
     case Kind::Image: {
         auto* image = new QLabel(parent);
-        image->setPixmap(QPixmap::fromImage(ResponseThumbnail()));
+        image->setPixmap(QPixmap::fromImage(StoredResponseThumbnail()));
         image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         w = image;
         break;
@@ -170,7 +161,6 @@ QWidget* frmMain::build(const ControlSpec& c) {
     }
     w->setObjectName(ObjectName(c));
     w->setGeometry(innerX + px(c.left), innerY + px(c.top), px(c.width), px(c.height));
-    w->setFont(uiFont(DefaultFontPoints));
 
     switch (c.look) {
     case Look::Default:
@@ -203,13 +193,13 @@ QWidget* frmMain::build(const ControlSpec& c) {
         auto* label = static_cast<ReadoutLabel*>(w);
         setColours(w, colours::Panel, colours::ReadoutText);
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(uiFont(DefaultFontPoints, true));
+        label->setFont(ControlFont(DefaultFontPoints, true));
         (c.name == "lblXcord" ? lblXcord_ : lblYcord_) = label;
         break;
     }
     case Look::AxisTitle:
         setColours(w, colours::Panel, colours::Navy);
-        w->setFont(uiFont(AxisTitleFontPoints));
+        w->setFont(ControlFont(AxisTitleFontPoints));
         break;
     }
     return w;

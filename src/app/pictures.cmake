@@ -6,6 +6,22 @@ target_link_libraries(telvaro_pictures PUBLIC Qt6::Gui)
 add_executable(make_icon make_icon.cpp)
 target_link_libraries(make_icon PRIVATE telvaro_pictures)
 
+# The program shows the pictures from pixels stored at build time by the same drawing
+# code, so that it does not draw them anew at every start.
+add_executable(make_pictures make_pictures.cpp)
+target_link_libraries(make_pictures PRIVATE telvaro_pictures)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/stored_pictures.cpp
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:make_pictures>
+          ${CMAKE_CURRENT_BINARY_DIR}/stored_pictures.cpp
+  DEPENDS make_pictures
+  COMMENT "Storing the window's pictures"
+  VERBATIM)
+add_library(telvaro_stored_pictures STATIC
+  ${CMAKE_CURRENT_BINARY_DIR}/stored_pictures.cpp stored_pictures.h)
+target_include_directories(telvaro_stored_pictures PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(telvaro_stored_pictures PUBLIC Qt6::Gui)
+
 # The PNGs are drawn by the same code as the window icon, so the two never drift apart:
 # telvaro.png at the icon's own 32 x 32, and telvaro-<size>.png enlarged by whole
 # factors for the launchers that show bigger icons. make_icon needs no display; the

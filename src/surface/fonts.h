@@ -2,8 +2,11 @@
 // and the controls alike.
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
+
+#include <cmath>
 
 namespace telvaro {
 
@@ -14,6 +17,17 @@ inline QStringList FontFamilies(const QString& family) {
         return {QStringLiteral("Liberation Sans"), family};
     }
     return {family};
+}
+
+// A control's font: the face above, its size in points at 96 dots per inch, so the layout
+// does not change with the display server's idea of its resolution.
+inline QFont ControlFont(float points, bool bold = false) {
+    QFont f;
+    f.setFamilies(FontFamilies(QStringLiteral("Sans Serif")));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(int(std::lround(points * 96 / 72)));
+    f.setBold(bold);
+    return f;
 }
 
 } // namespace telvaro

@@ -1,6 +1,7 @@
 // The window icon and the Image1 thumbnail, judged by their pixels: sizes, colours,
 // and where the orbits, the nucleus, the grid and the curve lie.
 #include "app/pictures.h"
+#include "app/stored_pictures.h"
 
 #include <QSet>
 #include <QTest>
@@ -112,6 +113,8 @@ private slots:
     void sizeAndOpacity();
     void sameEveryTime_data() { bothPictures(); }
     void sameEveryTime();
+    void storedAsDrawn_data() { bothPictures(); }
+    void storedAsDrawn();
 
     void iconUsesOnlyTheStandardColours();
     void iconCornersAreTheGround();
@@ -161,6 +164,19 @@ void TestPictures::sameEveryTime() {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             QVERIFY2(rgbAt(again, x, y) == rgbAt(image, x, y), qPrintable(where(QPoint(x, y))));
+        }
+    }
+}
+
+void TestPictures::storedAsDrawn() {
+    // What the window shows is what the drawing code draws, pixel for pixel.
+    QFETCH(QImage, image);
+    const QImage stored =
+        image.size() == QSize(32, 32) ? StoredAtomIcon() : StoredResponseThumbnail();
+    QCOMPARE(stored.size(), image.size());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QVERIFY2(stored.pixel(x, y) == image.pixel(x, y), qPrintable(where(QPoint(x, y))));
         }
     }
 }
