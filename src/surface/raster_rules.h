@@ -51,7 +51,11 @@ struct DeviceGrid {
     // Logical pixel k covers device pixels [at(k), at(k + 1)): its edges go to the nearest
     // device edges. At a fractional ratio logical pixels are one or two device pixels
     // wide, so nothing drawn may take its thickness from them.
-    int at(int k) const { return static_cast<int>(std::floor(k * ratio + 0.5)); }
+    int at(int k) const {
+        const double edge = k * ratio + 0.5;
+        const int i = static_cast<int>(edge); // floored by hand: no libm call on this path
+        return i - (edge < i);
+    }
 
     // A pen of w logical pixels is round(w x ratio) device pixels thick, at least one, the
     // same along every line and from line to line; a one-pixel pen is `pen` thick. Its band
@@ -68,7 +72,7 @@ struct DeviceGrid {
 
     // The logical pixel that covers device pixel d.
     int logicalOf(int d) const {
-        int k = static_cast<int>(std::floor((d + 0.5) / ratio));
+        int k = std::max(0, static_cast<int>((d + 0.5) / ratio));
         while (k > 0 && at(k) > d) {
             --k;
         }

@@ -93,6 +93,10 @@ void Surface::notify(const QRect& logical) const {
 }
 
 void Surface::notifyDevice(const QRect& device) const {
+    if (grid_.ratio == 1.0) {
+        notify(device); // the device pixels are the logical ones
+        return;
+    }
     if (changed_ && !device.isEmpty()) {
         // The logical pixels that cover it: a pen's band may reach into the next one.
         changed_(QRect(QPoint(grid_.logicalOf(device.left()), grid_.logicalOf(device.top())),
