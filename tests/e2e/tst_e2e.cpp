@@ -87,7 +87,12 @@ private slots:
 
 private:
     void dragAndCheckRestored(App& a, const QRect& plot, int scale);
-    bool shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs = 8000);
+    bool shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs = 8000) {
+        return shotWhereOn(*x, test, timeoutMs);
+    }
+    bool shotWhereOn(const XSession& session, const std::function<bool(const QImage&)>& test,
+                     int timeoutMs = 8000);
+    std::unique_ptr<App> startScaled(const XSession& session, double factor);
     bool settled(App& a);
     QString fieldText(App& a, const QRect& field);
 
@@ -119,13 +124,35 @@ void TestEndToEnd::cleanup() {
     app.reset();
 }
 
-bool TestEndToEnd::shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs) {
+bool TestEndToEnd::shotWhereOn(const XSession& session,
+                               const std::function<bool(const QImage&)>& test, int timeoutMs) {
     return eventually(
         [&] {
-            last = x->screenshot();
+            last = session.screenshot();
             return !last.isNull() && test(last);
         },
         timeoutMs);
+}
+
+// The program at a scale factor, on a session of its own, once its window has the outer
+// size of 800 x 568 logical pixels, frame included. A frame of an odd number of device
+// pixels has no exact logical size; the window then misses by one logical pixel at most.
+std::unique_ptr<App> TestEndToEnd::startScaled(const XSession& session, double factor) {
+    QProcessEnvironment env = session.environment();
+    env.insert("QT_SCALE_FACTOR", QString::number(factor));
+    auto a = std::make_unique<App>(session, QStringLiteral(TELVARO_BINARY), env);
+    if (!a->waitForWindow()) {
+        return nullptr;
+    }
+    const int slack = session.hasWindowManager() ? int(std::ceil(factor)) : 0;
+    const QSize outer(int(std::lround(800 * factor)), int(std::lround(568 * factor)));
+    const bool sized = eventually([&] {
+        const QSize now = a->frameRect().size();
+        return (!session.hasWindowManager() || !a->frameExtents().isNull()) &&
+               std::abs(now.width() - outer.width()) <= slack &&
+               std::abs(now.height() - outer.height()) <= slack;
+    });
+    return sized ? std::move(a) : nullptr;
 }
 
 // Load gives the window an outer size of 12000 x 8520 twips (800 x 568 pixels), frame
@@ -280,19 +307,31 @@ void TestEndToEnd::crosshairRestoresThePictureAndEnterMovesTheTint() {
 void TestEndToEnd::composedCharactersAreFiltered() {
     const QRect client = app->clientRect();
     const QRect field = onScreen(client, "txtPar(2)");
-    app->mouse({"mousemove", QString::number(field.center().x()),
-                QString::number(field.center().y()), "click", "1"});
     // Dead keys compose in the program's own input method: e acute and a circumflex are
     // dropped like a typed e acute, and the comma composed from a dead key below a space
     // becomes a point like a typed one. That comma also shows the dead keys arrived.
-    app->type(QStringLiteral("1"));
-    app->key(QStringLiteral("dead_acute e"));
-    app->type(QStringLiteral("2"));
-    app->key(QStringLiteral("dead_belowcomma space"));
-    app->type(QStringLiteral("3"));
-    app->key(QStringLiteral("dead_circumflex a"));
-    app->key(QStringLiteral("EuroSign"));
-    QCOMPARE(fieldText(*app, field), QStringLiteral("12.3"));
+    // xdotool maps a key it lacks onto a spare key code for each keystroke; a client busy
+    // elsewhere may miss such a keystroke. A character that should not be there fails at
+    // once; a keystroke that went missing is typed again, up to three times.
+    QString text;
+    for (int attempt = 0; attempt < 3 && text != QLatin1String("12.3"); ++attempt) {
+        app->mouse({"mousemove", QString::number(field.center().x()),
+                    QString::number(field.center().y()), "click", "1"});
+        app->key(QStringLiteral("End shift+Home Delete"));
+        app->type(QStringLiteral("1"));
+        app->key(QStringLiteral("dead_acute e"));
+        app->type(QStringLiteral("2"));
+        app->key(QStringLiteral("dead_belowcomma space"));
+        app->type(QStringLiteral("3"));
+        app->key(QStringLiteral("dead_circumflex a"));
+        app->key(QStringLiteral("EuroSign"));
+        text = fieldText(*app, field);
+        for (const QChar c : text) {
+            QVERIFY2(c.isDigit() || c == u'.' || c == u'-',
+                     qPrintable(QString("the field holds \"%1\"").arg(text)));
+        }
+    }
+    QCOMPARE(text, QStringLiteral("12.3"));
 }
 
 void TestEndToEnd::optionButtonsShowThePanelColours() {
@@ -460,19 +499,9 @@ void TestEndToEnd::nothingIsWritten() {
 void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
     XSession big(QSize(2560, 2048));
     QVERIFY(big.ok());
-    QProcessEnvironment env = big.environment();
-    env.insert("QT_SCALE_FACTOR", "2");
-    App a(big, QStringLiteral(TELVARO_BINARY), env);
-    QVERIFY(a.waitForWindow());
-    // The outer size of 800 x 568 logical pixels, frame included. A frame of an odd number
-    // of device pixels has no exact logical size; the window then misses by one logical
-    // pixel at most.
-    const int slack = big.hasWindowManager() ? 2 : 0;
-    QVERIFY(eventually([&] {
-        const QSize outer = a.frameRect().size();
-        return (!big.hasWindowManager() || !a.frameExtents().isNull()) &&
-               std::abs(outer.width() - 1600) <= slack && std::abs(outer.height() - 1136) <= slack;
-    }));
+    const std::unique_ptr<App> started = startScaled(big, 2);
+    QVERIFY2(started, "the window did not come up at 800 x 568 logical pixels at 200 %");
+    App& a = *started;
     const QRect client = a.clientRect();
     auto scaled = [&](const QRect& logical) {
         return QRect(client.topLeft() + (logical.topLeft() - client.topLeft()) * 2,
@@ -482,12 +511,7 @@ void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
     const QRect logicalClient(client.topLeft(), client.size() / 2);
     const QRect plot = scaled(plotInner(logicalClient));
     auto shot = [&](const std::function<bool(const QImage&)>& test) {
-        return eventually(
-            [&] {
-                last = big.screenshot();
-                return !last.isNull() && test(last);
-            },
-            8000);
+        return shotWhereOn(big, test);
     };
     QVERIFY2(shot([&](const QImage& s) { return count(s, plot, Grid) > 600; }),
              "no grid in the doubled plot area");
@@ -543,16 +567,9 @@ void TestEndToEnd::fractionalScaleDrawsEvenLines() {
     // is two on, two off; logical pixels are one or two device pixels wide in turn.
     XSession wide(QSize(1600, 1200));
     QVERIFY(wide.ok());
-    QProcessEnvironment env = wide.environment();
-    env.insert("QT_SCALE_FACTOR", "1.5");
-    App a(wide, QStringLiteral(TELVARO_BINARY), env);
-    QVERIFY(a.waitForWindow());
-    const int slack = wide.hasWindowManager() ? 2 : 0;
-    QVERIFY(eventually([&] {
-        const QSize outer = a.frameRect().size();
-        return (!wide.hasWindowManager() || !a.frameExtents().isNull()) &&
-               std::abs(outer.width() - 1200) <= slack && std::abs(outer.height() - 852) <= slack;
-    }));
+    const std::unique_ptr<App> started = startScaled(wide, 1.5);
+    QVERIFY2(started, "the window did not come up at 800 x 568 logical pixels at 150 %");
+    App& a = *started;
     const QRect client = a.clientRect();
     // The plot area's inner area, from its logical place at 1.5 device pixels each.
     const QRect logical = plotInner(QRect(QPoint(0, 0), QSize(800, 568)));
@@ -560,12 +577,7 @@ void TestEndToEnd::fractionalScaleDrawsEvenLines() {
                                                int(std::lround(logical.top() * 1.5))),
                      QSize(int(logical.width() * 1.5), int(logical.height() * 1.5)));
     auto shot = [&](const std::function<bool(const QImage&)>& test) {
-        return eventually(
-            [&] {
-                last = wide.screenshot();
-                return !last.isNull() && test(last);
-            },
-            8000);
+        return shotWhereOn(wide, test);
     };
     constexpr QRgb Black = 0x000000;
     // The left ticks, read down a column just inside the left edge: 25 of them, each two
