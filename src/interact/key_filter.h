@@ -48,10 +48,10 @@ void txtPar_LostFocus(std::int16_t index,
                       const std::function<void(std::int16_t, Colour)>& setBackColor);
 
 // Installed on each field widget: filters every character typed into it through
-// txtPar_KeyPress before the field sees it, whether it comes as a key press or as the text an
-// input method commits (dead keys, compose sequences), and runs GotFocus and LostFocus as the
-// keyboard focus moves within the window. It keeps which field is tinted, so that at most one ever
-// is.
+// txtPar_KeyPress before the field sees it, whether it comes as a key press or as the text
+// an input method commits (dead keys, compose sequences), and runs GotFocus and LostFocus as
+// the keyboard focus moves within the window. It keeps which field is tinted, so that at
+// most one ever is.
 class ParameterFields : public QObject {
     Q_OBJECT
 public:

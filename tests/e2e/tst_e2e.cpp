@@ -86,7 +86,8 @@ private slots:
     void fractionalScaleDrawsEvenLines();
 
 private:
-    void dragAndCheckRestored(App& a, const QRect& plot, int scale);
+    void dragAndCheckRestored(const XSession& session, App& a, const QRect& plot, QPoint from,
+                              QPoint to, int shownAtLeast);
     bool shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs = 8000) {
         return shotWhereOn(*x, test, timeoutMs);
     }
@@ -94,6 +95,7 @@ private:
                      int timeoutMs = 8000);
     std::unique_ptr<App> startScaled(const XSession& session, double factor);
     bool settled(App& a);
+    bool sizedAsLoaded(const XSession& session, const App& a, double factor);
     QString fieldText(App& a, const QRect& field);
 
     std::unique_ptr<XSession> x;
@@ -134,9 +136,8 @@ bool TestEndToEnd::shotWhereOn(const XSession& session,
         timeoutMs);
 }
 
-// The program at a scale factor, on a session of its own, once its window has the outer
-// size of 800 x 568 logical pixels, frame included. A frame of an odd number of device
-// pixels has no exact logical size; the window then misses by one logical pixel at most.
+// The program at a scale factor, on a session of its own, once its window has the size Load
+// gives it.
 std::unique_ptr<App> TestEndToEnd::startScaled(const XSession& session, double factor) {
     QProcessEnvironment env = session.environment();
     env.insert("QT_SCALE_FACTOR", QString::number(factor));
@@ -144,24 +145,25 @@ std::unique_ptr<App> TestEndToEnd::startScaled(const XSession& session, double f
     if (!a->waitForWindow()) {
         return nullptr;
     }
-    const int slack = session.hasWindowManager() ? int(std::ceil(factor)) : 0;
-    const QSize outer(int(std::lround(800 * factor)), int(std::lround(568 * factor)));
-    const bool sized = eventually([&] {
-        const QSize now = a->frameRect().size();
-        return (!session.hasWindowManager() || !a->frameExtents().isNull()) &&
-               std::abs(now.width() - outer.width()) <= slack &&
-               std::abs(now.height() - outer.height()) <= slack;
-    });
-    return sized ? std::move(a) : nullptr;
+    return eventually([&] { return sizedAsLoaded(session, *a, factor); }) ? std::move(a) : nullptr;
 }
 
-// Load gives the window an outer size of 12000 x 8520 twips (800 x 568 pixels), frame
-// included; a window manager frames the window a moment after it appears.
+// Whether the window has the outer size Load gives it, 800 x 568 logical pixels frame
+// included, at a scale factor; a window manager frames the window a moment after it
+// appears. A frame of an odd number of device pixels has no exact logical size at a
+// factor above 1; the window then misses by one logical pixel at most.
+bool TestEndToEnd::sizedAsLoaded(const XSession& session, const App& a, double factor) {
+    const int slack = session.hasWindowManager() && factor != 1 ? int(std::ceil(factor)) : 0;
+    const QSize outer(int(std::lround(800 * factor)), int(std::lround(568 * factor)));
+    const QSize now = a.frameRect().size();
+    return (!session.hasWindowManager() || !a.frameExtents().isNull()) &&
+           std::abs(now.width() - outer.width()) <= slack &&
+           std::abs(now.height() - outer.height()) <= slack;
+}
+
+// Load gives the window an outer size of 12000 x 8520 twips (800 x 568 pixels).
 bool TestEndToEnd::settled(App& a) {
-    const bool ok = eventually([&] {
-        return (!x->hasWindowManager() || !a.frameExtents().isNull()) &&
-               a.frameRect().size() == QSize(800, 568);
-    });
+    const bool ok = eventually([&] { return sizedAsLoaded(*x, a, 1); });
     if (!ok) {
         const QRect outer = a.frameRect();
         qWarning("the outer size is %d x %d, not 800 x 568", outer.width(), outer.height());
@@ -283,7 +285,8 @@ void TestEndToEnd::crosshairRestoresThePictureAndEnterMovesTheTint() {
     app->key(QStringLiteral("alt+o"));
     QVERIFY(shotWhere(
         [&](const QImage& s) { return count(s, plot, Red) > 100 && count(s, plot, Grid) > 300; }));
-    dragAndCheckRestored(*app, plot, 1);
+    dragAndCheckRestored(*x, *app, plot, plot.topLeft() + QPoint(150, 120),
+                         plot.topLeft() + QPoint(400, 60), 50);
     QVERIFY(!QTest::currentTestFailed());
 
     const QRect field0 = onScreen(client, "txtPar(0)");
@@ -454,18 +457,22 @@ void TestEndToEnd::closingThroughTheWindowManager() {
     QCOMPARE(app->process().exitCode(), 0);
 }
 
-void TestEndToEnd::dragAndCheckRestored(App& a, const QRect& plot, int scale) {
-    QVERIFY(shotWhere([&](const QImage&) { return true; }));
+// A drag in the plot area from one place to another (on the screen): the XOR crosshair
+// shows at least that many of its pixels while the button is held, and the release gives
+// back every pixel of the plot area as it was before the press.
+void TestEndToEnd::dragAndCheckRestored(const XSession& session, App& a, const QRect& plot,
+                                        QPoint from, QPoint to, int shownAtLeast) {
+    QVERIFY(shotWhereOn(session, [&](const QImage&) { return true; }));
     const QImage before = last.copy(plot);
-    const QPoint from = plot.topLeft() + QPoint(150, 120) * scale;
-    const QPoint to = plot.topLeft() + QPoint(400, 60) * scale;
     a.mouse({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
              "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5), "mousemove",
              QString::number(to.x()), QString::number(to.y())});
-    QVERIFY2(shotWhere([&](const QImage& s) { return count(s, plot, XorOverBackground) > 50; }),
+    QVERIFY2(shotWhereOn(
+                 session,
+                 [&](const QImage& s) { return count(s, plot, XorOverBackground) > shownAtLeast; }),
              "no XOR crosshair while the left button is held");
     a.mouse({"mouseup", "1"});
-    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(plot) == before; }),
+    QVERIFY2(shotWhereOn(session, [&](const QImage& s) { return s.copy(plot) == before; }),
              "the plot area differs from before the press after the release");
 }
 
@@ -482,7 +489,8 @@ void TestEndToEnd::nothingIsWritten() {
     const QRect plot = plotInner(a.clientRect());
     a.key(QStringLiteral("alt+o"));
     QVERIFY(shotWhere([&](const QImage& s) { return count(s, plot, Red) > 100; }));
-    dragAndCheckRestored(a, plot, 1);
+    dragAndCheckRestored(*x, a, plot, plot.topLeft() + QPoint(150, 120),
+                         plot.topLeft() + QPoint(400, 60), 50);
     a.key(QStringLiteral("alt+c"));
     QVERIFY(shotWhere([&](const QImage& s) { return count(s, plot, Red) == 0; }));
     a.key(QStringLiteral("alt+e"));
@@ -533,14 +541,9 @@ void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
     }
     QVERIFY2(mixedBlocks > 20, qPrintable(QString::number(mixedBlocks)));
     // The crosshair restores every device pixel on release.
-    const QImage before = last.copy(plot);
-    const QPoint from = plot.topLeft() + QPoint(300, 240), to = plot.topLeft() + QPoint(800, 120);
-    a.mouse({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-             "mousemove", QString::number(to.x()), QString::number(to.y())});
-    QVERIFY(shot([&](const QImage& s) { return count(s, plot, XorOverBackground) > 100; }));
-    a.mouse({"mouseup", "1"});
-    QVERIFY2(shot([&](const QImage& s) { return s.copy(plot) == before; }),
-             "the doubled plot area differs after the release");
+    dragAndCheckRestored(big, a, plot, plot.topLeft() + QPoint(300, 240),
+                         plot.topLeft() + QPoint(800, 120), 100);
+    QVERIFY(!QTest::currentTestFailed());
     a.key(QStringLiteral("alt+e"));
     QVERIFY(a.waitForExit(5000));
     QCOMPARE(a.process().exitCode(), 0);
@@ -637,14 +640,9 @@ void TestEndToEnd::fractionalScaleDrawsEvenLines() {
              }),
              "the plotted grid is not drawn in even lines at 150 %");
     // The crosshair restores every device pixel on release.
-    const QImage before = last.copy(plot);
-    const QPoint from = plot.topLeft() + QPoint(225, 180), to = plot.topLeft() + QPoint(600, 90);
-    a.mouse({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-             "mousemove", QString::number(to.x()), QString::number(to.y())});
-    QVERIFY(shot([&](const QImage& s) { return count(s, plot, XorOverBackground) > 100; }));
-    a.mouse({"mouseup", "1"});
-    QVERIFY2(shot([&](const QImage& s) { return s.copy(plot) == before; }),
-             "the plot area differs after the release at 150 %");
+    dragAndCheckRestored(wide, a, plot, plot.topLeft() + QPoint(225, 180),
+                         plot.topLeft() + QPoint(600, 90), 100);
+    QVERIFY(!QTest::currentTestFailed());
     a.key(QStringLiteral("alt+e"));
     QVERIFY(a.waitForExit(5000));
     QCOMPARE(a.process().exitCode(), 0);

@@ -1,7 +1,7 @@
 // A seeded storm of random input into the real main window: mouse, keys, access keys,
-// composed input, focus moves, resizes, hiding and minimising. After every step the program must
-// still hold what a user relies on. TELVARO_STORM_SEED and TELVARO_STORM_EVENTS override the seed
-// and the number of events; the seed is printed with every failure.
+// composed input, focus moves, resizes, hiding and minimising. After every step the program
+// must still hold what a user relies on. TELVARO_STORM_SEED and TELVARO_STORM_EVENTS
+// override the seed and the number of events; the seed is printed with every failure.
 #include "app/main_window.h"
 #include "surface/surface_widget.h"
 
