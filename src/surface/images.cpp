@@ -28,13 +28,16 @@ const QImage& SurfaceImages::persistent() const {
     return persistent_;
 }
 
+Colour SurfaceImages::pixelOf(const QImage& image, int x, int y) const {
+    return image.isNull() ? background_ : image.pixel(grid_.at(x), grid_.at(y)) & 0xffffffu;
+}
+
 Colour SurfaceImages::screenPixel(int x, int y) const {
-    return screen_.isNull() ? background_ : screen_.pixel(grid_.at(x), grid_.at(y)) & 0xffffffu;
+    return pixelOf(screen_, x, y);
 }
 
 Colour SurfaceImages::persistentPixel(int x, int y) const {
-    return persistent_.isNull() ? background_
-                                : persistent_.pixel(grid_.at(x), grid_.at(y)) & 0xffffffu;
+    return pixelOf(persistent_, x, y);
 }
 
 void SurfaceImages::clearToBackground(Colour background) {

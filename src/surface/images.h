@@ -35,6 +35,7 @@ public:
 
 private:
     QImage make() const;
+    Colour pixelOf(const QImage& image, int x, int y) const;
     void forgetBits() { bits_ = raster::Target{}; }
 
     int width_, height_;

@@ -93,8 +93,8 @@ void thinLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, bool
 // Every other case: each step of the logical line covers the device pixels of its logical
 // pixel along the major axis, and a band of the pen's device thickness across it. Steps
 // never share a device pixel along the major axis, so no pixel is written twice.
-void deviceLine(const Raster& r, int x1, int y1, int x2, int y2, bool xMajor, const LinePen& pen,
-                QRect& changed) {
+// Returns the device rectangle it may have changed.
+QRect deviceLine(const Raster& r, int x1, int y1, int x2, int y2, bool xMajor, const LinePen& pen) {
     const DeviceGrid& g = r.grid;
     const int acrossExtent = xMajor ? r.deviceHeight() : r.deviceWidth();
     const int thickness = g.thickness(pen.width), offset = g.bandOffset(pen.width);
@@ -130,8 +130,8 @@ void deviceLine(const Raster& r, int x1, int y1, int x2, int y2, bool xMajor, co
     band(xMajor ? y2 : x2, from2, to2);
     const int alongFrom = g.at(xMajor ? x1 : y1), alongTo = g.at((xMajor ? x2 : y2) + 1);
     const int acrossFrom = std::min(from1, from2), acrossTo = std::max(to1, to2);
-    changed = xMajor ? QRect(QPoint(alongFrom, acrossFrom), QPoint(alongTo - 1, acrossTo - 1))
-                     : QRect(QPoint(acrossFrom, alongFrom), QPoint(acrossTo - 1, alongTo - 1));
+    return xMajor ? QRect(QPoint(alongFrom, acrossFrom), QPoint(alongTo - 1, acrossTo - 1))
+                  : QRect(QPoint(acrossFrom, alongFrom), QPoint(acrossTo - 1, alongTo - 1));
 }
 
 } // namespace
@@ -181,9 +181,8 @@ QRect DrawLine(const Raster& r, double px1, double py1, double px2, double py2,
         return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                      QPoint(std::max(x1, x2), std::max(y1, y2)));
     }
-    QRect changed;
-    deviceLine(r, x1, y1, x2, y2, xMajor, pen, changed);
-    return changed.intersected(QRect(0, 0, r.deviceWidth(), r.deviceHeight()));
+    return deviceLine(r, x1, y1, x2, y2, xMajor, pen)
+        .intersected(QRect(0, 0, r.deviceWidth(), r.deviceHeight()));
 }
 
 } // namespace telvaro::raster

@@ -30,16 +30,17 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect inner = innerRect();
     const QRegion exposed = event->region();
+    const QRegion outside = exposed.subtracted(inner), within = exposed.intersected(inner);
     // Whatever lies beyond the surface (a window made larger than its drawing area)
     // shows the background colour.
-    for (const QRect& r : exposed.subtracted(inner)) {
+    for (const QRect& r : outside) {
         p.fillRect(r, QColor::fromRgb(surface_.BackColor()));
     }
-    if (border_ > 0 && !exposed.subtracted(inner).isEmpty()) {
+    if (border_ > 0 && !outside.isEmpty()) {
         qDrawShadePanel(&p, rect(), palette(), true, border_);
     }
     if (surface_.screenIsBackground()) {
-        for (const QRect& r : exposed.intersected(inner)) {
+        for (const QRect& r : within) {
             p.fillRect(r, QColor::fromRgb(surface_.BackColor()));
         }
         return;
@@ -50,7 +51,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     if (toDevice.type() > QTransform::TxScale || toDevice.m11() != grid.ratio ||
         toDevice.m22() != grid.ratio) {
         // Painted at another ratio than the raster's (a screen of another scale): scaled.
-        for (const QRect& r : exposed.intersected(inner)) {
+        for (const QRect& r : within) {
             const QRect device(QPoint(grid.at(r.left() - border_), grid.at(r.top() - border_)),
                                QPoint(grid.at(r.right() + 1 - border_) - 1,
                                       grid.at(r.bottom() + 1 - border_) - 1));
@@ -66,7 +67,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     p.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()) * toDevice.inverted());
     const QRect raster = screen.rect();
     // Each changed rectangle on its own: a crosshair is two thin lines, not their box.
-    for (const QRect& r : exposed.intersected(inner)) {
+    for (const QRect& r : within) {
         const QRectF onDevice = toDevice.mapRect(QRectF(r));
         const QRect device =
             QRect(

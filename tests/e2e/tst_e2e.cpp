@@ -58,6 +58,17 @@ QRect plotInner(const QRect& client) {
     return onScreen(client, "picDiagram").adjusted(b, b, -b, -b);
 }
 
+// Where a rectangle in the window's logical pixels, counted from its client corner, lands
+// on a screen that shows each logical pixel as `factor` device pixels.
+QRect scaledOnScreen(const QRect& client, const QRect& logical, double factor) {
+    return QRect(client.topLeft() + QPoint(int(std::lround(logical.left() * factor)),
+                                           int(std::lround(logical.top() * factor))),
+                 QSize(int(logical.width() * factor), int(logical.height() * factor)));
+}
+
+// The window's client area in its own logical pixels.
+const QRect LogicalClient(QPoint(0, 0), QSize(800, 568));
+
 // The strip of the window left of the plot area, where the y labels and the title stand.
 QRect leftMargin(const QRect& client) {
     const QRect plot = onScreen(client, "picDiagram");
@@ -511,20 +522,14 @@ void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
     QVERIFY2(started, "the window did not come up at 800 x 568 logical pixels at 200 %");
     App& a = *started;
     const QRect client = a.clientRect();
-    auto scaled = [&](const QRect& logical) {
-        return QRect(client.topLeft() + (logical.topLeft() - client.topLeft()) * 2,
-                     logical.size() * 2);
-    };
-    // Logical places are computed on a 1x client at the same origin, then doubled.
-    const QRect logicalClient(client.topLeft(), client.size() / 2);
-    const QRect plot = scaled(plotInner(logicalClient));
+    const QRect plot = scaledOnScreen(client, plotInner(LogicalClient), 2);
     auto shot = [&](const std::function<bool(const QImage&)>& test) {
         return shotWhereOn(big, test);
     };
     QVERIFY2(shot([&](const QImage& s) { return count(s, plot, Grid) > 600; }),
              "no grid in the doubled plot area");
     a.key(QStringLiteral("alt+o"));
-    const QRect margin = scaled(leftMargin(logicalClient));
+    const QRect margin = scaledOnScreen(client, leftMargin(LogicalClient), 2);
     QVERIFY2(shot([&](const QImage& s) {
                  return count(s, plot, Red) > 200 && count(s, margin, Navy) > 40;
              }),
@@ -574,11 +579,7 @@ void TestEndToEnd::fractionalScaleDrawsEvenLines() {
     QVERIFY2(started, "the window did not come up at 800 x 568 logical pixels at 150 %");
     App& a = *started;
     const QRect client = a.clientRect();
-    // The plot area's inner area, from its logical place at 1.5 device pixels each.
-    const QRect logical = plotInner(QRect(QPoint(0, 0), QSize(800, 568)));
-    const QRect plot(client.topLeft() + QPoint(int(std::lround(logical.left() * 1.5)),
-                                               int(std::lround(logical.top() * 1.5))),
-                     QSize(int(logical.width() * 1.5), int(logical.height() * 1.5)));
+    const QRect plot = scaledOnScreen(client, plotInner(LogicalClient), 1.5);
     auto shot = [&](const std::function<bool(const QImage&)>& test) {
         return shotWhereOn(wide, test);
     };
