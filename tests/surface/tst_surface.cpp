@@ -49,7 +49,8 @@ int rasterOriginForBorder2(double ratio) {
             return row.origin;
         }
     }
-    qFatal("no raster origin written down for a ratio of %g", ratio);
+    qWarning("no raster origin written down for a ratio of %g", ratio);
+    return -1;
 }
 
 // Whether a grab of a surface widget with a border of 2 shows the surface's raster one to
@@ -57,7 +58,7 @@ int rasterOriginForBorder2(double ratio) {
 // device offset the ratio gives, nothing resampled.
 bool showsRasterOneToOne(const QImage& grab, const QImage& raster) {
     const int o = rasterOriginForBorder2(grab.devicePixelRatio());
-    if (grab.width() < o + raster.width() || grab.height() < o + raster.height()) {
+    if (o < 0 || grab.width() < o + raster.width() || grab.height() < o + raster.height()) {
         return false;
     }
     for (int y = 0; y < raster.height(); ++y) {
