@@ -8,7 +8,7 @@ build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev libx11-
 # The tests also run the program as desktops do: under a window manager, with composed
 # input read back through the selection, as a Debian package, and through the
 # accessibility bus that screen readers use.
-test_pkgs=(xvfb xdotool imagemagick desktop-file-utils openbox x11-utils xclip libx11-data
+test_pkgs=(xvfb xdotool imagemagick desktop-file-utils openbox x11-utils x11-xserver-utils xclip libx11-data
            lintian dpkg-dev appstream at-spi2-core python3-pyatspi dbus-daemon)
 
 case "${1:-build}" in

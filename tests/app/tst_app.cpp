@@ -2,6 +2,7 @@
 // tab chain, placement, start-up, the readouts as built, the access keys and their commands.
 #include "app/main_window.h"
 #include "app/placement.h"
+#include "grid_figures.h"
 #include "layout_figures.h"
 #include "pixels.h"
 #include "surface/surface_widget.h"
@@ -124,41 +125,15 @@ int inkWidth(const QString& text, const QFont& font, qreal dpr, QRgb fore, QRgb 
     return ink.right - ink.left + 1;
 }
 
-// Where the grid stands on the plot area's 677 x 261 pixels, in the first (twips) scale and
-// in the diagram's alike: dotted lines at i/4 of the width and i/5 of the height (the far
-// ones on the last column and row), their dots on the even pixels counted from the area's
-// corner; 25 left ticks at i/25 of the height, 677 / 100 pixels long (columns 0 to 6); and
-// where y grows upward, 20 bottom ticks at i/20 of the width, standing 261 / 50 pixels up
-// from the bottom edge (rows 255 to 260). Ticks are drawn over the lines.
-constexpr int GridColumns[] = {169, 338, 507, 676};
-constexpr int GridRows[] = {52, 104, 156, 208, 260};
-constexpr int LeftTickRows[] = {10,  20,  31,  41,  52,  62,  73,  83,  93,  104, 114, 125, 135,
-                                146, 156, 167, 177, 187, 198, 208, 219, 229, 240, 250, 260};
-constexpr int BottomTickColumns[] = {33,  67,  101, 135, 169, 203, 236, 270, 304, 338,
-                                     372, 406, 440, 473, 507, 541, 575, 609, 643, 676};
-
-template <std::size_t N>
-bool among(int v, const int (&list)[N]) {
-    return std::find(std::begin(list), std::end(list), v) != std::end(list);
-}
-
 // The first pixel of the plot area's screen that is not what the grid alone puts there, or
 // an empty string.
 QString gridMismatch(const Surface& pic, bool bottomTicks) {
-    constexpr Colour Grid = Rgb(80, 80, 80), Axis = Rgb(0, 0, 0), Back = Rgb(239, 239, 222);
     if (pic.pixelWidth() != 677 || pic.pixelHeight() != 261) {
         return QStringLiteral("the plot area is not 677 x 261");
     }
     for (int y = 0; y < 261; ++y) {
         for (int x = 0; x < 677; ++x) {
-            Colour expected = Back;
-            if ((x <= 6 && among(y, LeftTickRows)) ||
-                (bottomTicks && y >= 255 && among(x, BottomTickColumns))) {
-                expected = Axis;
-            } else if ((among(x, GridColumns) && y % 2 == 0) ||
-                       (among(y, GridRows) && x % 2 == 0)) {
-                expected = Grid;
-            }
+            const Colour expected = test::gridColourAt(x, y, bottomTicks);
             if (pic.screenPixel(x, y) != expected) {
                 return QString("(%1, %2) is %3, not %4")
                     .arg(x)
