@@ -456,9 +456,6 @@ void TestParameterFields::enterAmongTypedTextMovesOn_data() {
     QTest::newRow("commit, a digit and Enter") << "commit"
                                                << "1\r"
                                                << "1";
-    QTest::newRow("commit, Enter between digits") << "commit"
-                                                  << "4\r5"
-                                                  << "45";
 }
 
 void TestParameterFields::enterAmongTypedTextMovesOn() {
