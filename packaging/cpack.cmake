@@ -16,7 +16,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://telvaro.org/)
+# No Homepage: the project has no web address of its own.
 # The extended description under that synopsis; CPack indents its lines for the
 # control file.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "One window that draws three built-in response curves scaled to fit, with a

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "annotate/grid.h"
+#include "app/frame_extents.h"
 #include "app/layout.h"
 #include "app/panel_style.h"
 #include "app/placement.h"
@@ -14,6 +15,7 @@
 #include "surface/surface_widget.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -276,32 +278,60 @@ void frmMain::wire() {
 }
 
 void frmMain::Move(float left, float top, float width, float height) {
-    // The outer rectangle is the client area plus whatever frame the window manager adds.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    move(int(std::lround(left / TwipsPerPixel)), int(std::lround(top / TwipsPerPixel)));
-    resize(int(std::lround(width / TwipsPerPixel)) - frame.width(),
-           int(std::lround(height / TwipsPerPixel)) - frame.height());
+    // The outer rectangle is the client area plus the frame the window manager draws. The
+    // client area is placed itself, inside where the frame goes: window managers put a
+    // client that asks for a place where it asks (static gravity), while a request for
+    // the frame's corner is read in more than one way.
+    auto pixels = [](float twips) { return int(std::lround(twips / TwipsPerPixel)); };
+    const QPoint corner = monitor_.topLeft() + QPoint(pixels(left), pixels(top));
+    setGeometry(QRect(corner + QPoint(frame_.left(), frame_.top()),
+                      QSize(pixels(width) - frame_.left() - frame_.right(),
+                            pixels(height) - frame_.top() - frame_.bottom())));
 }
 
 void frmMain::Load() {
-    Place();
+    Place(surroundings());
     AssignPlotDefaults(settings_);
     txtPar_[0]->setFocus(Qt::OtherFocusReason);
 }
 
-void frmMain::Place() {
-    // The size as created is the layout's client area plus the frame. A window manager
-    // tells the frame only once the window is on the screen; until then there is none
-    // to know of, and the window is placed once more when it becomes known.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    placeWhenFramed_ = frameGeometry() == geometry();
+Surroundings frmMain::surroundings() {
+    if (surroundings_) {
+        return surroundings_();
+    }
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    Surroundings s{primary ? primary->geometry() : QRect(), std::nullopt};
+    const QRect outer = frameGeometry(), client = geometry();
+    if (outer != client) {
+        s.frame = QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                           outer.right() - client.right(), outer.bottom() - client.bottom());
+    } else if (!isVisible()) {
+        // Before the window is shown only the window manager can tell its frame.
+        s.frame = AskFrameExtents(this);
+    }
+    return s;
+}
+
+void frmMain::Place(const Surroundings& around) {
+    monitor_ = around.monitor;
+    frame_ = around.frame.value_or(QMargins());
+    placeWhenFramed_ = !around.frame;
+    const float frameWidth = float((frame_.left() + frame_.right()) * TwipsPerPixel);
+    const float frameHeight = float((frame_.top() + frame_.bottom()) * TwipsPerPixel);
     const FormSpec form;
-    const QSize created = QSize(px(form.clientWidth), px(form.clientHeight)) + frame;
-    const QSize screenSize = screen()->geometry().size();
-    const WindowPlacement p = PlaceWindow(
-        float(screenSize.width() * TwipsPerPixel), float(screenSize.height() * TwipsPerPixel),
-        float(created.width() * TwipsPerPixel), float(created.height() * TwipsPerPixel));
-    Move(p.left, p.top, p.width, p.height);
+    const auto clientWidth = float(form.clientWidth), clientHeight = float(form.clientHeight);
+    // The size as created is the layout's client area plus the frame.
+    const auto screenWidth = float(monitor_.width() * TwipsPerPixel);
+    const auto screenHeight = float(monitor_.height() * TwipsPerPixel);
+    const WindowPlacement p = PlaceWindow(screenWidth, screenHeight, clientWidth + frameWidth,
+                                          clientHeight + frameHeight);
+    // Until the frame is known the client area keeps its size as created: the full outer
+    // size would make it as wide as a small screen, which window managers take as asking
+    // to be maximised.
+    const OuterSize outer = around.frame ? PlacedOuterSize(clientWidth, clientHeight, frameWidth,
+                                                           frameHeight, screenWidth, screenHeight)
+                                         : OuterSize{clientWidth, clientHeight};
+    Move(p.left, p.top, outer.width, outer.height);
 }
 
 void frmMain::Activate() {
@@ -321,10 +351,13 @@ void frmMain::showEvent(QShowEvent* event) {
 
 void frmMain::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    // The first move that comes with a frame is the window manager taking the window on.
-    // From then on the window stays where the user puts it.
-    if (placeWhenFramed_ && frameGeometry() != geometry()) {
-        Place();
+    // Where the window manager did not tell its frame beforehand, the first move that
+    // comes with a frame is it taking the window on. From then on the window stays where
+    // the user puts it.
+    if (placeWhenFramed_) {
+        if (const Surroundings around = surroundings(); around.frame) {
+            Place(around);
+        }
     }
 }
 

@@ -7,10 +7,14 @@
 #include "plot/plot_settings.h"
 #include "surface/surface.h"
 
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -22,6 +26,14 @@ class ParameterFields;
 class ReadoutLabel;
 class SurfaceWidget;
 struct ControlSpec;
+
+// What placing the window reads of the desktop: the primary monitor, where the window
+// goes, and the frame the window manager draws around it, in logical pixels, when that is
+// known.
+struct Surroundings {
+    QRect monitor;
+    std::optional<QMargins> frame;
+};
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -39,8 +51,12 @@ public:
     Surface& windowSurface();
     Surface& plotSurface();
 
-    // Moves and sizes the window's outer rectangle, in twips.
+    // Moves and sizes the window's outer rectangle, in twips from the primary monitor's
+    // top-left corner.
     void Move(float left, float top, float width, float height);
+
+    // Where placing reads the desktop from; the desktop itself unless a test says otherwise.
+    void setSurroundings(std::function<Surroundings()> read) { surroundings_ = std::move(read); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -53,7 +69,8 @@ private:
     void applyTabOrder();
     void wire();
     void Activate();
-    void Place();
+    void Place(const Surroundings& around);
+    Surroundings surroundings();
 
     SurfaceWidget* canvas_ = nullptr; // the window's own drawing surface, behind the controls
     SurfaceWidget* picDiagram_ = nullptr;
@@ -68,6 +85,9 @@ private:
     std::unique_ptr<Crosshair> crosshair_;
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
+    std::function<Surroundings()> surroundings_;
+    QRect monitor_;                // the monitor of the last placement
+    QMargins frame_;               // the frame Move counts with
     bool placeWhenFramed_ = false; // Load placed the window before its frame was known
 };
 

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace telvaro;
@@ -171,6 +172,11 @@ private slots:
     void readoutsShowTheirWholeTextWhileTheButtonIsHeld();
     void placement_data();
     void placement();
+    void outerSize_data();
+    void outerSize();
+    void placedWithTheFrameTheWindowManagerDraws_data();
+    void placedWithTheFrameTheWindowManagerDraws();
+    void placedOnceMoreWhenTheFrameComesLate();
     void startUpFocusTintAndFirstGrid();
     void activateDrawsTheGridOnce();
     void accessKeysRunTheCommands();
@@ -496,6 +502,99 @@ void TestApp::placement() {
     QTEST(p.top, "top");
     QCOMPARE(p.width, 12000.f);
     QCOMPARE(p.height, 8520.f);
+}
+
+void TestApp::outerSize_data() {
+    QTest::addColumn<float>("frameW");
+    QTest::addColumn<float>("frameH");
+    QTest::addColumn<float>("screenW");
+    QTest::addColumn<float>("screenH");
+    QTest::addColumn<float>("width");
+    QTest::addColumn<float>("height");
+    // The client area as created is 11880 x 8115 twips throughout.
+    QTest::newRow("no frame") << 0.f << 0.f << 15360.f << 11520.f << 12000.f << 8520.f;
+    QTest::newRow("frame of 120 x 405: fits")
+        << 120.f << 405.f << 15360.f << 11520.f << 12000.f << 8520.f;
+    QTest::newRow("title of 555: higher")
+        << 0.f << 555.f << 15360.f << 11520.f << 12000.f << 8670.f;
+    QTest::newRow("150 x 510: wider and higher")
+        << 150.f << 510.f << 15360.f << 11520.f << 12030.f << 8625.f;
+    QTest::newRow("wider than a screen of 12000, not as high")
+        << 150.f << 510.f << 12000.f << 9000.f << 12030.f << 8625.f;
+    QTest::newRow("covers a screen of 9600 x 7200")
+        << 150.f << 510.f << 9600.f << 7200.f << 9600.f << 7185.f;
+    QTest::newRow("no frame, covers a screen of 9600 x 7200")
+        << 0.f << 0.f << 9600.f << 7200.f << 9600.f << 7185.f;
+    QTest::newRow("exactly the screen") << 120.f << 405.f << 12000.f << 8520.f << 12000.f << 8505.f;
+    QTest::newRow("lower screen, wider than the window")
+        << 0.f << 555.f << 15360.f << 7200.f << 12000.f << 8670.f;
+}
+
+void TestApp::outerSize() {
+    QFETCH(float, frameW);
+    QFETCH(float, frameH);
+    QFETCH(float, screenW);
+    QFETCH(float, screenH);
+    const OuterSize size = PlacedOuterSize(11880, 8115, frameW, frameH, screenW, screenH);
+    QTEST(size.width, "width");
+    QTEST(size.height, "height");
+}
+
+void TestApp::placedWithTheFrameTheWindowManagerDraws_data() {
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<QMargins>("frame"); // left, top, right, bottom
+    QTest::addColumn<QRect>("client");   // on the desktop
+    const QRect xga(0, 0, 1024, 768);
+    const QMargins openbox(1, 20, 1, 5), mutter(0, 37, 0, 0), xfwm4(5, 29, 5, 5);
+    // In the comments, where the frame's top-left corner goes.
+    QTest::newRow("no frame") << xga << QMargins() << QRect(116, 113, 800, 568);
+    QTest::newRow("openbox: 115, 101") << xga << openbox << QRect(116, 121, 798, 543);
+    QTest::newRow("mutter: 116, 95") << xga << mutter << QRect(116, 132, 800, 541);
+    QTest::newRow("xfwm4: 111, 96") << xga << xfwm4 << QRect(116, 125, 792, 541);
+    QTest::newRow("xfwm4, 800 x 600: 0, 0")
+        << QRect(0, 0, 800, 600) << xfwm4 << QRect(5, 29, 792, 541);
+    QTest::newRow("xfwm4, 640 x 480: 0, 0")
+        << QRect(0, 0, 640, 480) << xfwm4 << QRect(5, 29, 630, 445);
+    QTest::newRow("no frame, 640 x 480")
+        << QRect(0, 0, 640, 480) << QMargins() << QRect(0, 0, 640, 479);
+    QTest::newRow("openbox, primary monitor on the right: 1267, 229")
+        << QRect(1024, 0, 1280, 1024) << openbox << QRect(1268, 249, 798, 543);
+    QTest::newRow("mutter, monitor lower than the window: 116, -49")
+        << QRect(0, 0, 1024, 480) << mutter << QRect(116, -12, 800, 541);
+}
+
+void TestApp::placedWithTheFrameTheWindowManagerDraws() {
+    QFETCH(QRect, monitor);
+    QFETCH(QMargins, frame);
+    frmMain placed;
+    int asked = 0;
+    placed.setSurroundings([&] {
+        ++asked;
+        return Surroundings{monitor, frame};
+    });
+    placed.Load();
+    QCOMPARE(asked, 1);
+    // What the window asks of the platform: its client area, inside where the frame goes.
+    QTEST(placed.geometry(), "client");
+}
+
+void TestApp::placedOnceMoreWhenTheFrameComesLate() {
+    // A window manager that does not tell its frame beforehand shows it once the window is
+    // on the screen. Until then the client area keeps its size as created.
+    frmMain placed;
+    std::optional<QMargins> frame;
+    placed.setSurroundings([&] { return Surroundings{QRect(0, 0, 1024, 768), frame}; });
+    placed.Load();
+    QCOMPARE(placed.geometry(), QRect(116, 113, 792, 541));
+    frame = QMargins(0, 37, 0, 0);
+    placed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&placed));
+    QTRY_COMPARE(placed.geometry(), QRect(116, 95 + 37, 800, 541));
+    // From then on the window stays where it is put, whatever frame comes later.
+    frame = QMargins(5, 29, 5, 5);
+    placed.move(300, 200);
+    QTRY_COMPARE(placed.pos(), QPoint(300, 200));
+    QCOMPARE(placed.size(), QSize(800, 541));
 }
 
 void TestApp::startUpFocusTintAndFirstGrid() {

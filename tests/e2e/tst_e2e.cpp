@@ -70,6 +70,53 @@ QRect scaledOnScreen(const QRect& client, const QRect& logical, double factor) {
 // The window's client area in its own logical pixels.
 const QRect LogicalClient(QPoint(0, 0), QSize(800, 568));
 
+// What each window manager is expected to do with the window: the frame it draws (left,
+// top, right, bottom), and where the placement puts that frame and how large it makes the
+// client area, on the screens and monitors the tests use. Worked out by hand from the rule:
+// the client area as created is 11880 x 8115 twips (792 x 541 pixels), the outer size is
+// at least 12000 x 8520 twips (800 x 568) and never so small that the frame cuts into that
+// client area, and a window that would cover a whole screen is made one pixel lower.
+// mutter draws no border: its resize handles lie outside the frame it tells.
+struct Expected {
+    QString wm;
+    QMargins frame;
+    QSize client;    // on 1024 x 768 and on both two-monitor screens
+    QPoint on1024;   // the frame's corner on 1024 x 768
+    QPoint onRight;  // on 2304 x 1024, primary monitor 1280 x 1024 at x = 1024
+    QPoint onLeft;   // the same, primary monitor 1024 x 1024 at x = 0
+    QSize client800; // on 800 x 600, the frame at (0, 0)
+    QSize client640; // on 640 x 480, the frame at (0, 0)
+    QPoint grip;     // where to take the frame's bottom-right corner, from that corner
+};
+
+const Expected ByWindowManager[] = {
+    {"", QMargins(0, 0, 0, 0), QSize(800, 568), QPoint(116, 113), QPoint(1268, 241),
+     QPoint(116, 241), QSize(800, 568), QSize(640, 479), QPoint()},
+    {"openbox", QMargins(1, 20, 1, 5), QSize(798, 543), QPoint(115, 101), QPoint(1267, 229),
+     QPoint(115, 229), QSize(798, 543), QSize(638, 454), QPoint(-1, -1)},
+    {"mutter", QMargins(0, 37, 0, 0), QSize(800, 541), QPoint(116, 95), QPoint(1268, 223),
+     QPoint(116, 223), QSize(800, 541), QSize(640, 442), QPoint(4, 4)},
+    {"xfwm4", QMargins(5, 29, 5, 5), QSize(792, 541), QPoint(111, 96), QPoint(1263, 224),
+     QPoint(111, 224), QSize(792, 541), QSize(630, 445), QPoint(-1, -1)},
+};
+
+const Expected* expectedFor(const QString& wm) {
+    for (const Expected& e : ByWindowManager) {
+        if (e.wm == wm) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+QString describe(const QRect& r) {
+    return QStringLiteral("%1 x %2 at (%3, %4)")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x())
+        .arg(r.y());
+}
+
 // The strip of the window left of the plot area, where the y labels and the title stand.
 QRect leftMargin(const QRect& client) {
     const QRect plot = onScreen(client, "picDiagram");
@@ -162,6 +209,11 @@ private slots:
     void init();
     void cleanup();
     void placedByTheRuleWithItsFrame();
+    void theLayoutIsWholeInsideTheFrame();
+    void smallScreensPutTheFrameInTheCorner_data();
+    void smallScreensPutTheFrameInTheCorner();
+    void centredOnThePrimaryMonitor_data();
+    void centredOnThePrimaryMonitor();
     void plotClearAndExit();
     void repeatedPlotsLookLikeOne();
     void crosshairRestoresThePictureAndEnterMovesTheTint();
@@ -182,6 +234,8 @@ private:
                      int timeoutMs = 8000);
     std::unique_ptr<App> startScaled(const XSession& session, double factor);
     bool settled(App& a);
+    bool framed(const XSession& session, const App& a);
+    bool screenSettles(const XSession& session);
     bool sizedAsLoaded(const XSession& session, const App& a, double factor);
     QString fieldText(App& a, const QRect& field);
 
@@ -194,17 +248,21 @@ private:
 void TestEndToEnd::initTestCase() {
     // The screen of the worked placement: 1024 x 768 pixels.
     x = std::make_unique<XSession>(QSize(1024, 768));
-    QVERIFY2(x->ok(), x->hasWindowManager() || !windowManagerWanted() ? "Xvfb did not start"
-                                                                      : "openbox did not start");
-    qInfo("running %s", x->hasWindowManager() ? "under openbox" : "with no window manager");
+    QVERIFY2(x->ok(), qPrintable(windowManagerWanted() ? windowManagerName() + " did not start"
+                                                       : QStringLiteral("Xvfb did not start")));
+    QVERIFY2(expectedFor(x->windowManager()),
+             qPrintable("no expected figures for " + x->windowManager()));
+    qInfo("running %s", x->hasWindowManager() ? qPrintable("under " + x->windowManager())
+                                              : "with no window manager");
 }
 
 void TestEndToEnd::init() {
     const QString test = QString::fromLatin1(QTest::currentTestFunction());
-    if (test.startsWith("twiceTheScale") || test.startsWith("fractionalScale")) {
+    if (test.startsWith("twiceTheScale") || test.startsWith("fractionalScale") ||
+        test.startsWith("smallScreens") || test.startsWith("centredOnThePrimary")) {
         return; // these start the program their own way
     }
-    // One run of the whole flow, plot, drag, clear and exit, shows that the program writes
+    // One run of the whole flow, plot, clear and exit, shows that the program writes
     // nothing anywhere.
     dirs = test == "plotClearAndExit" ? std::make_unique<PrivateDirs>() : nullptr;
     app = dirs ? std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY),
@@ -254,12 +312,15 @@ bool TestEndToEnd::sizedAsLoaded(const XSession& session, const App& a, double f
            std::abs(now.height() - outer.height()) <= slack;
 }
 
-// Load gives the window an outer size of 12000 x 8520 twips (800 x 568 pixels).
+// Load gives the window an outer size of 12000 x 8520 twips (800 x 568 pixels), or more
+// where this window manager's frame would cut into the layout.
 bool TestEndToEnd::settled(App& a) {
-    const bool ok = eventually([&] { return sizedAsLoaded(*x, a, 1); });
+    const Expected& want = *expectedFor(x->windowManager());
+    const QSize outer = want.client.grownBy(want.frame);
+    const bool ok = eventually([&] { return framed(*x, a) && a.frameRect().size() == outer; });
     if (!ok) {
-        const QRect outer = a.frameRect();
-        qWarning("the outer size is %d x %d, not 800 x 568", outer.width(), outer.height());
+        qWarning("the outer size is %s, not %d x %d", qPrintable(describe(a.frameRect())),
+                 outer.width(), outer.height());
     }
     return ok;
 }
@@ -279,23 +340,103 @@ QString TestEndToEnd::fieldText(App& a, const QRect& field) {
     return text;
 }
 
+// Whether a window manager has framed the window: it tells the frame it drew.
+bool TestEndToEnd::framed(const XSession& session, const App& a) {
+    return !session.hasWindowManager() || !a.frameExtents().isNull();
+}
+
+// Whether the screen has stopped changing: two screenshots in a row alike.
+bool TestEndToEnd::screenSettles(const XSession& session) {
+    QImage previous;
+    int alike = 0;
+    return eventually(
+        [&] {
+            const QImage shot = session.screenshot();
+            alike = !shot.isNull() && shot == previous ? alike + 1 : 0;
+            previous = shot;
+            return alike >= 1;
+        },
+        15000);
+}
+
 void TestEndToEnd::placedByTheRuleWithItsFrame() {
-    // The window's outer size as created is its client area, 11880 x 8115 twips, plus the
-    // frame; centring on a screen wider than 12000 twips halves the difference, rounded
-    // to a whole twip, toward zero.
-    const QMargins e = app->frameExtents();
-    const int createdW = 11880 + 15 * (e.left() + e.right());
-    const int createdH = 8115 + 15 * (e.top() + e.bottom());
-    const int left = (1024 * 15 - createdW) / 2, top = (768 * 15 - createdH) / 2;
-    const QPoint expected(int(std::lround(left / 15.0)), int(std::lround(top / 15.0)));
-    QCOMPARE(app->frameRect().topLeft(), expected);
-    QCOMPARE(app->frameRect().size(), QSize(800, 568));
-    if (!x->hasWindowManager()) {
-        QCOMPARE(app->clientRect(), QRect(116, 113, 800, 568));
-    } else if (e == QMargins(1, 20, 1, 5)) { // openbox's own theme
-        QCOMPARE(app->frameRect().topLeft(), QPoint(115, 101));
-        QCOMPARE(app->clientRect(), QRect(116, 121, 798, 543));
-    }
+    const Expected& want = *expectedFor(x->windowManager());
+    QVERIFY2(eventually([&] { return framed(*x, *app); }), "the window manager drew no frame");
+    QCOMPARE(app->frameExtents(), want.frame);
+    QCOMPARE(app->frameRect().topLeft(), want.on1024);
+    QCOMPARE(app->clientRect().size(), want.client);
+    QVERIFY(!app->netWmState().contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")));
+}
+
+void TestEndToEnd::theLayoutIsWholeInsideTheFrame() {
+    // The client area holds the layout's 792 x 541 pixels, and the x-axis title at the
+    // bottom of the layout shows as it does on a bare X server.
+    const QRect client = app->clientRect();
+    QVERIFY2(client.width() >= 792 && client.height() >= 541, qPrintable(describe(client)));
+    XSession bare(QSize(1024, 768), false);
+    QVERIFY(bare.ok());
+    App reference(bare, QStringLiteral(TELVARO_BINARY), bare.environment());
+    QVERIFY(reference.waitForWindow());
+    const QRect title = onScreen(QRect(QPoint(0, 0), client.size()), "Label2");
+    QVERIFY(!title.isEmpty());
+    const QRect there = title.translated(reference.clientRect().topLeft());
+    QVERIFY2(shotWhereOn(bare, [&](const QImage& s) { return count(s, there, Navy) > 50; }),
+             "no x-axis title on the bare server");
+    const QImage expected = last.copy(there);
+    const QRect here = title.translated(client.topLeft());
+    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(here) == expected; }),
+             "the x-axis title is not shown whole");
+}
+
+void TestEndToEnd::smallScreensPutTheFrameInTheCorner_data() {
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("800 x 600") << QSize(800, 600);
+    QTest::newRow("640 x 480") << QSize(640, 480);
+}
+
+void TestEndToEnd::smallScreensPutTheFrameInTheCorner() {
+    QFETCH(QSize, screen);
+    const Expected& want = *expectedFor(x->windowManager());
+    XSession small(SessionSetup{screen, x->windowManager(), {}});
+    QVERIFY(small.ok());
+    App a(small, QStringLiteral(TELVARO_BINARY), small.environment());
+    QVERIFY(a.waitForWindow());
+    QVERIFY2(eventually([&] { return framed(small, a); }), "the window manager drew no frame");
+    QVERIFY(screenSettles(small));
+    const QRect client = a.clientRect();
+    QCOMPARE(a.frameRect().topLeft(), QPoint(0, 0));
+    QCOMPARE(client.size(), screen.width() == 800 ? want.client800 : want.client640);
+    // Reachable: the frame's corner and the whole client area are on the screen, and the
+    // window manager has not maximised it.
+    QVERIFY2(QRect(QPoint(0, 0), screen).contains(client), qPrintable(describe(client)));
+    const QStringList states = a.netWmState();
+    QVERIFY2(!states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")) &&
+                 !states.contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_VERT")),
+             qPrintable(states.join(' ')));
+}
+
+void TestEndToEnd::centredOnThePrimaryMonitor_data() {
+    QTest::addColumn<bool>("primaryOnTheRight");
+    QTest::newRow("primary on the right") << true;
+    QTest::newRow("primary on the left") << false;
+}
+
+void TestEndToEnd::centredOnThePrimaryMonitor() {
+    QFETCH(bool, primaryOnTheRight);
+    const Expected& want = *expectedFor(x->windowManager());
+    const QRect left(0, 0, 1024, 1024), right(1024, 0, 1280, 1024);
+    XSession two(SessionSetup{QSize(2304, 1024),
+                              x->windowManager(),
+                              {{left, !primaryOnTheRight}, {right, primaryOnTheRight}}});
+    QVERIFY(two.ok());
+    App a(two, QStringLiteral(TELVARO_BINARY), two.environment());
+    QVERIFY(a.waitForWindow());
+    QVERIFY2(eventually([&] { return framed(two, a); }), "the window manager drew no frame");
+    QVERIFY(screenSettles(two));
+    const QRect frame = a.frameRect();
+    QCOMPARE(frame.topLeft(), primaryOnTheRight ? want.onRight : want.onLeft);
+    QCOMPARE(a.clientRect().size(), want.client);
+    QVERIFY2((primaryOnTheRight ? right : left).contains(frame), qPrintable(describe(frame)));
 }
 
 void TestEndToEnd::plotClearAndExit() {
@@ -338,10 +479,6 @@ void TestEndToEnd::plotClearAndExit() {
     if (const QString out = qEnvironmentVariable("TELVARO_SCREENSHOT"); !out.isEmpty()) {
         QVERIFY(last.copy(client).save(out));
     }
-    dragAndCheckRestored(*x, *app, plot, plot.topLeft() + QPoint(150, 120),
-                         plot.topLeft() + QPoint(400, 60), 50);
-    QVERIFY(!QTest::currentTestFailed());
-
     app->key(QStringLiteral("alt+c"));
     QVERIFY2(shotWhere([&](const QImage& s) {
                  return count(s, plot, Red) == 0 && count(s, plot, Blue) == 0 &&
@@ -434,7 +571,10 @@ void TestEndToEnd::composedCharactersAreFiltered() {
 
 void TestEndToEnd::optionButtonsShowThePanelColours() {
     const QRect client = app->clientRect();
-    QVERIFY(shotWhere([](const QImage&) { return true; }));
+    // The window is on the screen once its first field shows the tint; a compositing window
+    // manager may show the desktop behind it for a moment after it is mapped.
+    const QPoint field0 = onScreen(client, "txtPar(0)").topLeft() + QPoint(5, 5);
+    QVERIFY(shotWhere([&](const QImage& s) { return (s.pixel(field0) & 0xffffffu) == Tint; }));
     // Behind their captions and indicators, the option buttons and the frames that hold
     // them show the panel colour, and nothing else makes up most of their area.
     const char* controls[] = {"fra_FiltType",
@@ -503,13 +643,14 @@ void TestEndToEnd::theWindowStaysWhereTheUserPutsIt() {
                     "mouseup",
                     "1"});
     };
+    QVERIFY(screenSettles(*x));
     const QRect frame = app->frameRect();
     drag(QPoint(frame.left() + 300, frame.top() + 8), QPoint(-60, -40));
     QVERIFY2(
         eventually([&] { return app->frameRect().topLeft() == frame.topLeft() - QPoint(60, 40); }),
         "dragging the title bar did not move the window");
     const QRect moved = app->frameRect();
-    drag(QPoint(moved.right() - 1, moved.bottom() - 1), QPoint(40, 30));
+    drag(moved.bottomRight() + expectedFor(x->windowManager())->grip, QPoint(40, 30));
     QVERIFY2(eventually([&] { return app->frameRect().size() == moved.size() + QSize(40, 30); }),
              "dragging the corner did not resize the window");
     const QRect placed = app->clientRect();
@@ -529,8 +670,9 @@ void TestEndToEnd::theWindowStaysWhereTheUserPutsIt() {
                      .contains(QLatin1String("Normal"));
              }),
              "the window did not come back");
-    // Give a wrong placement every chance to show itself.
-    QTest::qWait(500);
+    // A wrong placement would come with the window's return: once the screen has stopped
+    // changing, the window is where it was.
+    QVERIFY(screenSettles(*x));
     QCOMPARE(app->clientRect(), placed);
     // Restoring exposes the plot area again: it shows its screen as it stood, curves and
     // grid, although neither is in its persistent image.
@@ -542,7 +684,9 @@ void TestEndToEnd::closingThroughTheWindowManager() {
     if (!x->hasWindowManager()) {
         QSKIP("the close box is the window manager's");
     }
-    // openbox puts the close button at the right end of the title bar.
+    // The window managers put the close button at the right end of the title bar. They
+    // take clicks on it once they have drawn it.
+    QVERIFY(screenSettles(*x));
     const QRect frame = app->frameRect();
     const QMargins e = app->frameExtents();
     const QPoint close(frame.right() - e.top() / 2, frame.top() + e.top() / 2);
@@ -559,9 +703,13 @@ void TestEndToEnd::dragAndCheckRestored(const XSession& session, App& a, const Q
                                         QPoint from, QPoint to, int shownAtLeast) {
     QVERIFY(shotWhereOn(session, [&](const QImage&) { return true; }));
     const QImage before = last.copy(plot);
-    a.mouse({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1",
-             "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5), "mousemove",
-             QString::number(to.x()), QString::number(to.y())});
+    // The pointer comes to rest before the press, as a hand's does: a press in the same
+    // instant as the move can reach a compositing window manager before the pointer has
+    // entered the window for it (mutter then holds back the window's new pixels).
+    a.mouse({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
+    a.mouse({"mousedown", "1", "mousemove", QString::number(from.x() + 5),
+             QString::number(from.y() + 5), "mousemove", QString::number(to.x()),
+             QString::number(to.y())});
     QVERIFY2(shotWhereOn(
                  session,
                  [&](const QImage& s) { return count(s, plot, XorOverBackground) > shownAtLeast; }),

@@ -6,7 +6,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <xcb/xcb.h>
+
 #include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace telvaro::e2e {
 
@@ -19,11 +25,26 @@ bool displayInUse(int n) {
 
 } // namespace
 
-bool windowManagerWanted() {
-    return qEnvironmentVariable("TELVARO_E2E_WM") == QLatin1String("openbox");
+QString windowManagerName() {
+    const QString wm = qEnvironmentVariable("TELVARO_E2E_WM");
+    return wm == QLatin1String("none") ? QString() : wm;
 }
 
-XSession::XSession(QSize screen, bool windowManager) : screen_(screen) {
+bool windowManagerWanted() {
+    return !windowManagerName().isEmpty();
+}
+
+XSession::XSession(QSize screen, bool windowManager) {
+    start({screen, windowManager ? windowManagerName() : QString(), {}});
+}
+
+XSession::XSession(const SessionSetup& setup) {
+    start(setup);
+}
+
+void XSession::start(const SessionSetup& setup) {
+    const QSize screen = setup.screen;
+    screen_ = screen;
     // Tests may run side by side: start from a number derived from our process id.
     for (int attempt = 0; attempt < 50 && !ok_; ++attempt) {
         const int n = 100 + (int(getpid()) * 7 + attempt * 13) % 800;
@@ -51,17 +72,60 @@ XSession::XSession(QSize screen, bool windowManager) : screen_(screen) {
             server_->waitForFinished(2000);
         }
     }
-    if (ok_ && windowManager) {
+    wmName_ = setup.windowManager;
+    if (ok_ && !wmName_.isEmpty()) {
         ok_ = startWindowManager();
+    }
+    // After the window manager: mutter marks Xvfb's one output primary when it starts,
+    // which would make the whole screen the primary monitor.
+    if (ok_ && !setup.monitors.isEmpty()) {
+        ok_ = splitIntoMonitors(setup.monitors);
     }
 }
 
+// A session bus of the session's own, for window managers that talk D-Bus; ended with it.
+bool XSession::startBus() {
+    bus_ = std::make_unique<QProcess>();
+    bus_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bus_->start(QStringLiteral("dbus-daemon"),
+                {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                 QStringLiteral("--print-address=1")});
+    if (!bus_->waitForStarted(5000)) {
+        return false;
+    }
+    while (!bus_->canReadLine()) {
+        if (!bus_->waitForReadyRead(5000)) {
+            return false;
+        }
+    }
+    busAddress_ = QString::fromLocal8Bit(bus_->readLine()).trimmed();
+    return !busAddress_.isEmpty();
+}
+
 bool XSession::startWindowManager() {
+    QStringList command;
+    if (wmName_ == QLatin1String("openbox")) {
+        command = {QStringLiteral("openbox"), QStringLiteral("--sm-disable")};
+    } else if (wmName_ == QLatin1String("mutter")) {
+        command = {QStringLiteral("mutter"), QStringLiteral("--x11"), QStringLiteral("--replace"),
+                   QStringLiteral("--sm-disable")};
+    } else if (wmName_ == QLatin1String("xfwm4")) {
+        command = {QStringLiteral("xfwm4"), QStringLiteral("--replace")};
+    } else {
+        qWarning("unknown window manager \"%s\"", qPrintable(wmName_));
+        return false;
+    }
+    // mutter and xfwm4 read their settings over D-Bus; without a bus of their own they
+    // would start one that outlives the session.
+    if (wmName_ != QLatin1String("openbox") && !startBus()) {
+        return false;
+    }
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(environment());
-    wm_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wm_->setProcessChannelMode(QProcess::SeparateChannels);
     wm_->setStandardOutputFile(QProcess::nullDevice());
-    wm_->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    wm_->setStandardErrorFile(QProcess::nullDevice()); // mutter warns of every missing service
+    wm_->start(command.takeFirst(), command);
     if (!wm_->waitForStarted(5000)) {
         return false;
     }
@@ -75,21 +139,46 @@ bool XSession::startWindowManager() {
         10000);
 }
 
+// Each monitor by xrandr, its size in millimetres at 96 dots per inch.
+bool XSession::splitIntoMonitors(const QList<Monitor>& monitors) {
+    auto mm = [](int px) { return QString::number(int(std::lround(px * 25.4 / 96))); };
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        const Monitor& m = monitors[i];
+        const QRect& g = m.geometry;
+        const QString name = QStringLiteral("%1monitor%2").arg(m.primary ? "*" : "").arg(i);
+        const QString geometry = QStringLiteral("%1/%2x%3/%4+%5+%6")
+                                     .arg(g.width())
+                                     .arg(mm(g.width()))
+                                     .arg(g.height())
+                                     .arg(mm(g.height()))
+                                     .arg(g.x())
+                                     .arg(g.y());
+        if (run(QStringLiteral("xrandr"), {"--setmonitor", name, geometry, "none"}).isNull()) {
+            return false;
+        }
+    }
+    // The output's own monitor stays, covering both; it must not be the primary one.
+    return !run(QStringLiteral("xrandr"), {"--output", "screen", "--noprimary"}).isNull();
+}
+
+namespace {
+
+void end(std::unique_ptr<QProcess>& p) {
+    if (p && p->state() != QProcess::NotRunning) {
+        p->terminate();
+        if (!p->waitForFinished(3000)) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+}
+
+} // namespace
+
 XSession::~XSession() {
-    if (wm_ && wm_->state() != QProcess::NotRunning) {
-        wm_->terminate();
-        if (!wm_->waitForFinished(3000)) {
-            wm_->kill();
-            wm_->waitForFinished(2000);
-        }
-    }
-    if (server_ && server_->state() != QProcess::NotRunning) {
-        server_->terminate();
-        if (!server_->waitForFinished(3000)) {
-            server_->kill();
-            server_->waitForFinished(2000);
-        }
-    }
+    end(wm_);
+    end(bus_);
+    end(server_);
 }
 
 QProcessEnvironment XSession::environment() const {
@@ -97,6 +186,10 @@ QProcessEnvironment XSession::environment() const {
     env.insert(QStringLiteral("DISPLAY"), display_);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // Where the session has a bus, every program in it uses that one, as on a desktop.
+    if (!busAddress_.isEmpty()) {
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
+    }
     return env;
 }
 
@@ -115,17 +208,32 @@ QString XSession::run(const QString& program, const QStringList& args, int timeo
 }
 
 QImage XSession::screenshot() const {
-    QProcess p;
-    p.setProcessEnvironment(environment());
-    p.start(QStringLiteral("import"), {"-window", "root", "png:-"});
-    if (!p.waitForFinished(15000)) {
-        p.kill();
-        p.waitForFinished(1000);
+    // The screen's contents straight from the server, as a compositing window manager
+    // shows them: a PNG from ImageMagick's import would take half a second to encode.
+    using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+    const Connection c(xcb_connect(display_.toLocal8Bit().constData(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(c.get())) {
         return {};
     }
-    QImage shot;
-    shot.loadFromData(p.readAllStandardOutput(), "PNG");
-    return shot.convertToFormat(QImage::Format_RGB32);
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+    std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> image(
+        xcb_get_image_reply(c.get(),
+                            xcb_get_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, 0, 0,
+                                          root->width_in_pixels, root->height_in_pixels, ~0u),
+                            nullptr),
+        std::free);
+    const int w = root->width_in_pixels, h = root->height_in_pixels;
+    // Xvfb's 24-bit screens hold each pixel in 32 bits, blue first: Qt's RGB32.
+    if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < w * h * 4) {
+        return {};
+    }
+    QImage shot(w, h, QImage::Format_RGB32);
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    for (int y = 0; y < h; ++y) {
+        std::memcpy(shot.scanLine(y), data + std::size_t(y) * std::size_t(w) * 4,
+                    std::size_t(w) * 4);
+    }
+    return shot;
 }
 
 App::App(const XSession& x, const QString& binary, const QProcessEnvironment& env,
@@ -187,6 +295,16 @@ QMargins App::frameExtents() const {
     // The property lists left, right, top, bottom.
     return QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(),
                     m.captured(4).toInt());
+}
+
+QStringList App::netWmState() const {
+    const QString prop = x_.run(QStringLiteral("xprop"), {"-id", window_, "_NET_WM_STATE"});
+    const QRegularExpression re(QStringLiteral("_NET_WM_STATE_\\w+"));
+    QStringList states;
+    for (const QRegularExpressionMatch& m : re.globalMatch(prop.section(QLatin1Char('='), 1))) {
+        states << m.captured(0);
+    }
+    return states;
 }
 
 void App::key(const QString& keys) const {

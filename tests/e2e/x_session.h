@@ -9,18 +9,37 @@
 #include <QString>
 #include <QStringList>
 
+#include <QList>
+
 #include <memory>
 
 namespace telvaro::e2e {
 
-// Whether the tests run under a window manager: TELVARO_E2E_WM=openbox says so.
+// The window manager the tests run under: TELVARO_E2E_WM=openbox, mutter (GNOME's, in its
+// X11 mode) or xfwm4 (Xfce's); empty for none.
+QString windowManagerName();
+// Whether the tests run under a window manager.
 bool windowManagerWanted();
+
+// A monitor on the one screen of the session, in its pixels.
+struct Monitor {
+    QRect geometry;
+    bool primary = false;
+};
+
+struct SessionSetup {
+    QSize screen{1280, 1024};
+    QString windowManager = windowManagerName(); // empty for none
+    QList<Monitor> monitors;                     // none: the screen is one monitor
+};
 
 class XSession {
 public:
-    // Starts Xvfb on a free display with a screen of that size, and openbox on it when a
-    // window manager is wanted; check ok() before use.
+    // Starts Xvfb on a free display with a screen of that size, and the window manager of
+    // TELVARO_E2E_WM on it when one is wanted; check ok() before use.
     explicit XSession(QSize screen = {1280, 1024}, bool windowManager = windowManagerWanted());
+    // The same, with the window manager named and the screen split into monitors.
+    explicit XSession(const SessionSetup& setup);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -29,6 +48,7 @@ public:
     QString display() const { return display_; }
     QSize screenSize() const { return screen_; }
     bool hasWindowManager() const { return wm_ != nullptr; }
+    QString windowManager() const { return wmName_; } // empty for none
     QProcessEnvironment environment() const;
 
     // Runs a command on this display to its end; returns its standard output, or a null
@@ -37,11 +57,15 @@ public:
     QImage screenshot() const;
 
 private:
+    void start(const SessionSetup& setup);
+    bool startBus();
     bool startWindowManager();
+    bool splitIntoMonitors(const QList<Monitor>& monitors);
 
     QString display_;
     QSize screen_;
-    std::unique_ptr<QProcess> server_, wm_;
+    QString wmName_, busAddress_;
+    std::unique_ptr<QProcess> server_, bus_, wm_;
     bool ok_ = false;
 };
 
@@ -59,6 +83,9 @@ public:
     // _NET_FRAME_EXTENTS; none without a window manager.
     QMargins frameExtents() const;
     QRect frameRect() const { return clientRect().marginsAdded(frameExtents()); }
+    // The states a window manager gives the window (_NET_WM_STATE), such as
+    // "_NET_WM_STATE_MAXIMIZED_HORZ".
+    QStringList netWmState() const;
     QString windowId() const { return window_; }
     QProcess& process() { return process_; }
 

@@ -69,10 +69,8 @@ fi
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
-# Its screenshot is the README's.
-grep -q '](docs/telvaro.png)' "$source/README.md" || fail "the README no longer shows docs/telvaro.png"
-grep -qE '<image>https://[^<]*/docs/telvaro\.png</image>' "$metainfo" ||
-    fail "the metainfo's screenshot is not docs/telvaro.png"
+# The project has no web address: the metainfo names none.
+! grep -qE '(https?|ftp)://' "$metainfo" || fail "the metainfo names a web address: $(grep -oE '(https?|ftp)://[^<"]*' "$metainfo")"
 
 for f in man/man1/telvaro.1.gz doc/telvaro/copyright doc/telvaro/changelog.gz; do
     [ -f "$prefix/share/$f" ] || fail "no share/$f"

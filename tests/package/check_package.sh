@@ -49,6 +49,14 @@ check_contents() {
     [ "$(field Version)" = "$version" ] || fail "the package version is '$(field Version)'"
     [ "$(field Architecture)" = "$arch" ] || fail "the architecture is '$(field Architecture)'"
     [ -n "$(field Maintainer)" ] || fail "the package names no maintainer"
+    # The project has no web address: no Homepage, and none in the copyright file or the
+    # metainfo.
+    [ -z "$(field Homepage)" ] || fail "the package names a homepage: $(field Homepage)"
+    local named
+    for f in usr/share/doc/telvaro/copyright usr/share/metainfo/org.telvaro.Telvaro.metainfo.xml; do
+        named=$(grep -vE '^Format: ' "$root/$f" | grep -oE '(https?|ftp)://[^ <"]*' || true)
+        [ -z "$named" ] || fail "$f names a web address: $named"
+    done
     # The Qt libraries come from dpkg-shlibdeps; the font is named by hand, since no
     # library link shows that the captions are measured in it.
     local depends
