@@ -90,6 +90,8 @@ frmMain::~frmMain() {
     // The fields go before their filter could hear of it: no tint is set on a field that
     // is being destroyed.
     delete fields_;
+    // Nor does the keyboard crosshair outlive the crosshair it drives.
+    delete keyboardCrosshair_;
 }
 
 Surface& frmMain::windowSurface() {
@@ -233,10 +235,13 @@ void frmMain::wire() {
     // The plot area's description follows what each command leaves in it.
     connect(cmdPlot_, &QPushButton::clicked, this, [this] {
         cmdPlot_Click(windowSurface(), plotSurface(), settings_);
+        // The plot command samples the plot area's inner width in pixels.
+        keyboardCrosshair_->setTracedCurves(TracedBy(settings_, plotSurface().pixelWidth()));
         picDiagram_->setAccessibleDescription(DiagramDescription(settings_, plotSurface()));
     });
     connect(cmdClear_, &QPushButton::clicked, this, [this] {
         cmdClear_Click(windowSurface(), plotSurface(), settings_);
+        keyboardCrosshair_->setTracedCurves(std::nullopt);
         picDiagram_->setAccessibleDescription(EmptyGridDescription());
     });
     connect(cmdExit_, &QPushButton::clicked, this, &QWidget::close);
@@ -249,6 +254,9 @@ void frmMain::wire() {
     };
     crosshair_.reset(new Crosshair{
         plotSurface(), settings_, Readout{caption(lblXcord_), caption(lblYcord_)}, {}});
+    // It hears the plot area's keys, focus and presses before the plot area does.
+    keyboardCrosshair_ = new KeyboardCrosshair(*crosshair_, this);
+    picDiagram_->installEventFilter(keyboardCrosshair_);
     connect(picDiagram_, &SurfaceWidget::mouseDown, this,
             [this](std::int16_t b, std::int16_t s, float x, float y) {
                 picDiagram_MouseDown(*crosshair_, b, s, x, y);
