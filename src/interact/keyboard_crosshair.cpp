@@ -70,6 +70,7 @@ KeyboardCrosshair::KeyboardCrosshair(Crosshair& crosshair, QObject* parent)
 
 void KeyboardCrosshair::setTracedCurves(std::optional<TracedCurves> traced) {
     traced_ = traced;
+    samplesColumn_ = -1; // another plot, other samples
     if (!traced_) {
         followed_ = 0; // nothing left to follow
     }
@@ -83,11 +84,16 @@ QPoint KeyboardCrosshair::position() const {
     return {pic.pixelWidth() / 2, pic.pixelHeight() / 2};
 }
 
-std::optional<float> KeyboardCrosshair::curveValue(int curve, int column) const {
-    if (!traced_) {
-        return std::nullopt;
+std::optional<float> KeyboardCrosshair::curveValue(int curve, int column) {
+    if (column != samplesColumn_) {
+        samplesColumn_ = column;
+        for (int k = 1; k <= 3; ++k) {
+            samples_[std::size_t(k)] =
+                traced_ ? TracedSampleInColumn(crosshair_.picDiagram, *traced_, k, column)
+                        : std::nullopt;
+        }
     }
-    return TracedSampleInColumn(crosshair_.picDiagram, *traced_, curve, column);
+    return samples_[std::size_t(curve)];
 }
 
 bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QString>
 
+#include <array>
 #include <optional>
 
 class QKeyEvent;
@@ -96,10 +97,13 @@ private:
     void moveTo(QPoint pixel);
     void snapTo(int curve);
     void update();
-    std::optional<float> curveValue(int curve, int column) const;
+    std::optional<float> curveValue(int curve, int column);
 
     Crosshair& crosshair_;
     std::optional<TracedCurves> traced_;
+    // The traced samples of one column, by curve number: each move looks them up once.
+    int samplesColumn_ = -1;
+    std::array<std::optional<float>, 4> samples_;
     std::optional<QPoint> pixel_; // unset until the first key
     int followed_ = 0;
     float followedValue_ = 0;
