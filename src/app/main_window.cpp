@@ -188,7 +188,7 @@ QWidget* frmMain::build(const ControlSpec& c) {
         picDiagram_->setCursor(Qt::CrossCursor);
         picDiagram_->setFocusPolicy(Qt::StrongFocus);
         picDiagram_->setAccessibleName(QStringLiteral("Plot area"));
-        picDiagram_->setAccessibleDescription(EmptyGridDescription());
+        picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
         break;
     }
     case Look::Readout: {
@@ -237,12 +237,13 @@ void frmMain::wire() {
         cmdPlot_Click(windowSurface(), plotSurface(), settings_);
         // The plot command samples the plot area's inner width in pixels.
         keyboardCrosshair_->setTracedCurves(TracedBy(settings_, plotSurface().pixelWidth()));
-        picDiagram_->setAccessibleDescription(DiagramDescription(settings_, plotSurface()));
+        picDiagram_->setAccessibleDescription(
+            WithCrosshairKeys(DiagramDescription(settings_, plotSurface())));
     });
     connect(cmdClear_, &QPushButton::clicked, this, [this] {
         cmdClear_Click(windowSurface(), plotSurface(), settings_);
         keyboardCrosshair_->setTracedCurves(std::nullopt);
-        picDiagram_->setAccessibleDescription(EmptyGridDescription());
+        picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
     });
     connect(cmdExit_, &QPushButton::clicked, this, &QWidget::close);
     for (QPushButton* b : canvas_->findChildren<QPushButton*>()) {
