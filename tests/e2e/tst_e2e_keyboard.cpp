@@ -163,12 +163,12 @@ private slots:
     void cleanup();
     void walkAlongCurve2AndEscape();
     void accessKeyTakesTheCrosshairAwayFirst();
-    void focusMarkAfterTabNotAfterAClick();
+    void focusMarkFromTheKeyboardNotFromAClick();
 
 private:
     bool shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs = 8000);
     bool sizedAsLoaded();
-    void plotAndFocusByTab();
+    void plotAndFocusByKey(const QString& key);
     bool labelsShow(const QImage& shot, const QString& x, const QString& y) const;
     bool marked(const QImage& shot) const;
 
@@ -242,8 +242,8 @@ bool TestKeyboardEndToEnd::marked(const QImage& shot) const {
 }
 
 // Plots with Alt+O, keeps that picture, then gives the plot area the focus as a keyboard
-// user does: into the last field, and Tab.
-void TestKeyboardEndToEnd::plotAndFocusByTab() {
+// user does: into the last field, and Tab or Enter.
+void TestKeyboardEndToEnd::plotAndFocusByKey(const QString& key) {
     app->key(QStringLiteral("alt+o"));
     const QRect inner = screen.inner();
     QVERIFY2(shotWhere([&](const QImage& s) {
@@ -258,15 +258,15 @@ void TestKeyboardEndToEnd::plotAndFocusByTab() {
     const QPoint probe = field4.topLeft() + QPoint(int(5 * factor), field4.height() / 2);
     QVERIFY2(shotWhere([&](const QImage& s) { return rgb(s, probe.x(), probe.y()) == Tint; }),
              "a click into the last field did not give it the focus");
-    app->key(QStringLiteral("Tab"));
+    app->key(key);
     QVERIFY2(shotWhere([&](const QImage& s) {
                  return marked(s) && s.copy(inner) == plotted.copy(inner);
              }),
-             "Tab into the plot area shows no focus mark, or changed the diagram");
+             qPrintable(key + " into the plot area shows no focus mark, or changed the diagram"));
 }
 
 void TestKeyboardEndToEnd::walkAlongCurve2AndEscape() {
-    plotAndFocusByTab();
+    plotAndFocusByKey(QStringLiteral("Tab"));
     QVERIFY(!QTest::currentTestFailed());
     // Shown in the middle (338, 130), one row down and one column right, onto curve 2 at
     // column 339, then five columns left along it: sample 334 of curve 2, x = 334 x the
@@ -321,7 +321,7 @@ void TestKeyboardEndToEnd::walkAlongCurve2AndEscape() {
 }
 
 void TestKeyboardEndToEnd::accessKeyTakesTheCrosshairAwayFirst() {
-    plotAndFocusByTab();
+    plotAndFocusByKey(QStringLiteral("Tab"));
     QVERIFY(!QTest::currentTestFailed());
     const QRect inner = screen.inner();
     // The first key shows the crosshair in the middle, (338, 130); Up takes it to row 129,
@@ -345,8 +345,8 @@ void TestKeyboardEndToEnd::accessKeyTakesTheCrosshairAwayFirst() {
              "Alt+C after the crosshair left curves or crosshair pixels behind");
 }
 
-void TestKeyboardEndToEnd::focusMarkAfterTabNotAfterAClick() {
-    plotAndFocusByTab();
+void TestKeyboardEndToEnd::focusMarkFromTheKeyboardNotFromAClick() {
+    plotAndFocusByKey(QStringLiteral("Return")); // Enter in the last field moves on
     QVERIFY(!QTest::currentTestFailed());
     const QRect inner = screen.inner();
     const QRegion frame = frameOf(screen);
