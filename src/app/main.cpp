@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "app/layout.h"
+#include "app/own_look.h"
 #include "surface/fonts.h"
 
 #include <QApplication>
@@ -17,9 +18,10 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion")); // the same look on every desktop
-    // What Qt shows of its own (a field's context menu) speaks in the controls' face too,
-    // and no other face is loaded before the first frame.
-    QApplication::setFont(telvaro::ControlFont(telvaro::DefaultFontPoints));
+    // And the same colours and fonts: a dark desktop theme would meet the window's fixed
+    // light colours with light text. What Qt shows of its own (a field's context menu)
+    // speaks in the controls' face too, and no other face is loaded before the first frame.
+    telvaro::KeepOwnLook(telvaro::ControlFont(telvaro::DefaultFontPoints));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.telvaro.Telvaro"));
 
     telvaro::frmMain window;

@@ -2,6 +2,7 @@
 // tab chain, placement, start-up, the readouts as built, the access keys and their commands.
 #include "app/main_window.h"
 #include "app/placement.h"
+#include "grid_figures.h"
 #include "layout_figures.h"
 #include "pixels.h"
 #include "surface/surface_widget.h"
@@ -124,6 +125,36 @@ int inkWidth(const QString& text, const QFont& font, qreal dpr, QRgb fore, QRgb 
     return ink.right - ink.left + 1;
 }
 
+// The first pixel of the plot area's screen that is not what the grid alone puts there, or
+// an empty string.
+QString gridMismatch(const Surface& pic, bool bottomTicks) {
+    if (pic.pixelWidth() != 677 || pic.pixelHeight() != 261) {
+        return QStringLiteral("the plot area is not 677 x 261");
+    }
+    for (int y = 0; y < 261; ++y) {
+        for (int x = 0; x < 677; ++x) {
+            const Colour expected = test::gridColourAt(x, y, bottomTicks);
+            if (pic.screenPixel(x, y) != expected) {
+                return QString("(%1, %2) is %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(pic.screenPixel(x, y), 6, 16, QLatin1Char('0'))
+                    .arg(expected, 6, 16, QLatin1Char('0'));
+            }
+        }
+    }
+    return {};
+}
+
+// The window as it shows at 100 %, whatever the screen's scale: the frames' lines are one
+// logical pixel there.
+QImage renderedAtOne(QWidget* window) {
+    QImage image(window->size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(1);
+    window->render(&image);
+    return image;
+}
+
 } // namespace
 
 class TestApp : public QObject {
@@ -146,6 +177,8 @@ private slots:
     void plotInTheRealWindowHasTheWorkedScale();
     void plotAreaDescriptionFollowsTheCommands_data();
     void plotAreaDescriptionFollowsTheCommands();
+    void framesDrawAnEtchedLineAtTheirTop_data();
+    void framesDrawAnEtchedLineAtTheirTop();
     void optionButtonsExcludeWithinTheirFrameOnly();
     void calculateButtonsChangeNothingButFocus();
     void closingEndsWithNoQuestion();
@@ -267,7 +300,11 @@ void TestApp::everyControlAsTheLayoutHasIt() {
         const QRgb beneath = mostCommon(shot, area);
         const Ink ink = inkOver(shot, filled(shot, beneath), textArea, f.fore);
         QCOMPARE(ink.strays, 0);
-        QVERIFY2(ink.pixels > 10, qPrintable(QString::number(ink.pixels)));
+        // The whole caption shows: its ink is as wide as the caption drawn by itself.
+        const int whole =
+            inkWidth(caption, widget->font(), shot.devicePixelRatio(), f.fore, beneath);
+        QVERIFY2(ink.pixels > 0 && std::abs(ink.right - ink.left + 1 - whole) <= 1,
+                 qPrintable(QString("ink %1 wide of %2").arg(ink.right - ink.left + 1).arg(whole)));
     }
     if (readout) {
         QVERIFY(static_cast<QLabel*>(widget)->text().isEmpty());
@@ -464,8 +501,10 @@ void TestApp::placement() {
 void TestApp::startUpFocusTintAndFirstGrid() {
     QCOMPARE(QApplication::focusWidget(), c("txtPar(0)"));
     const Surface& pic = w->plotSurface();
-    // The first grid, in twips: dotted lines inside the area, no bottom ticks.
-    QVERIFY(countColour(pic, Rgb(80, 80, 80)) > 500);
+    // The first grid, in twips: dotted lines inside the area, no bottom ticks (they point
+    // down, out of the area, where y grows downward).
+    const QString mismatch = gridMismatch(pic, false);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QCOMPARE(pic.ScaleMode(), ScaleMode::Twips);
     QCOMPARE(w->settings().gridCountX, 5);
     QCOMPARE(pic.ForeColor(), Rgb(0, 0, 0));
@@ -486,9 +525,16 @@ void TestApp::activateDrawsTheGridOnce() {
 void TestApp::accessKeysRunTheCommands() {
     const Surface& pic = w->plotSurface();
     QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
-    QTRY_VERIFY(countColour(pic, Rgb(255, 0, 0)) > 0);
-    QVERIFY(countColour(pic, Rgb(0, 0, 255)) > 0);
-    QVERIFY(countColour(pic, Rgb(0, 192, 192)) > 0);
+    // Each curve where the worked plot puts it, in the scale (0, 21.34234847)-(4,
+    // -0.7400575289) on 677 x 261 pixels. Curve 1's minimum, at sample 84, lies on the
+    // bottom row, where it runs level and the bottom grid line dots only the even columns.
+    // Curve 2 ends at its maximum on the top row, in column 676 under the last grid line's
+    // dot, coming from column 675. Curve 3 ends at (3.994091500, 15.16066708): column 676,
+    // row 73.06, between that line's dots.
+    QTRY_COMPARE(pic.screenPixel(83, 260), Rgb(255, 0, 0));
+    QCOMPARE(pic.screenPixel(85, 260), Rgb(255, 0, 0));
+    QCOMPARE(pic.screenPixel(675, 0), Rgb(0, 0, 255));
+    QCOMPARE(pic.screenPixel(676, 73), Rgb(0, 192, 192));
     QVERIFY(countColour(w->windowSurface(), Rgb(0, 0, 128)) > 0); // labels and title
     QCOMPARE(QApplication::focusWidget(), c("cmdPlot"));          // an access key moves the focus
 
@@ -496,7 +542,9 @@ void TestApp::accessKeysRunTheCommands() {
     QTRY_COMPARE(countColour(pic, Rgb(255, 0, 0)), 0);
     QCOMPARE(countColour(pic, Rgb(0, 0, 255)), 0);
     QCOMPARE(countColour(w->windowSurface(), Rgb(0, 0, 128)), 0);
-    QVERIFY(countColour(pic, Rgb(80, 80, 80)) > 500); // the empty grid is back
+    // The empty grid is back, in the diagram's scale, with the bottom ticks pointing up.
+    const QString mismatch = gridMismatch(pic, true);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 
     QTest::keyClick(w.get(), Qt::Key_E, Qt::AltModifier);
     QTRY_VERIFY(!w->isVisible());
@@ -571,6 +619,48 @@ void TestApp::plotAreaDescriptionFollowsTheCommands() {
     const QString keys = ". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it "
                          "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it.";
     QCOMPARE(plot->text(QAccessible::Description), description + keys);
+}
+
+void TestApp::framesDrawAnEtchedLineAtTheirTop_data() {
+    // The frame, and a column of it (from its left edge) clear of its caption and controls.
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<int>("column");
+    QTest::newRow("fra_FiltType") << "fra_FiltType" << 190;
+    QTest::newRow("fra_FiltChar") << "fra_FiltChar" << 190;
+    QTest::newRow("fra_FiltParam") << "fra_FiltParam" << 290;
+    QTest::newRow("Frame1") << "Frame1" << 400;
+    QTest::newRow("Frame2") << "Frame2" << 8;
+}
+
+void TestApp::framesDrawAnEtchedLineAtTheirTop() {
+    // Read down from the frame's top edge: the panel colour, then the etched line, a dark
+    // row with a light one right below it, as a groove cut into the panel. A frame without
+    // a caption has its line 3 pixels down, with no room left for a caption.
+    QFETCH(QString, frame);
+    QFETCH(int, column);
+    QWidget* box = w->control(frame);
+    QVERIFY(box);
+    const QImage shown = renderedAtOne(w.get());
+    const QPoint origin = box->mapTo(w.get(), QPoint(0, 0));
+    constexpr QRgb Panel = 0xc0c0c0;
+    auto at = [&](int y) { return shown.pixel(origin.x() + column, origin.y() + y) & 0xffffffu; };
+    int line = 0;
+    while (line < box->height() && at(line) == Panel) {
+        ++line;
+    }
+    QVERIFY2(line < 30, qPrintable(QString("no line in the top 30 rows of %1").arg(frame)));
+    if (frame == "Frame2") {
+        QCOMPARE(line, 3);
+    }
+    QVERIFY2(qGray(at(line)) < qGray(Panel),
+             qPrintable(QString("row %1 is %2, not darker than the panel")
+                            .arg(line)
+                            .arg(at(line), 6, 16, QLatin1Char('0'))));
+    QVERIFY2(qGray(at(line + 1)) > qGray(Panel),
+             qPrintable(QString("row %1 is %2, not lighter than the panel")
+                            .arg(line + 1)
+                            .arg(at(line + 1), 6, 16, QLatin1Char('0'))));
+    QCOMPARE(at(line + 2), Panel);
 }
 
 void TestApp::optionButtonsExcludeWithinTheirFrameOnly() {

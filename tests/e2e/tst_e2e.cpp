@@ -1,4 +1,5 @@
 // The real telvaro binary under Xvfb, driven by xdotool and checked on screenshots.
+#include "grid_figures.h"
 #include "layout_figures.h"
 #include "x_session.h"
 
@@ -76,6 +77,82 @@ QRect leftMargin(const QRect& client) {
                  plot.height() + 20);
 }
 
+// Logical pixels of the plot area that show a curve's colour after "Print Plots" on a
+// screen of 150 % or 200 %, from the worked plot (scale (0, 21.34234847)-(4,
+// -0.7400575289) on 677 x 261 pixels): curve 1 runs level along the bottom row round its
+// minimum at column 84, and in column 87 the bottom grid line's dots, counted in device
+// pixels, leave it bare at both factors; curve 2 reaches its maximum on the top row coming
+// from column 675; curve 3 ends at (3.994091500, 15.16066708), column 676, row 73, between
+// the last vertical grid line's dots.
+struct CurvePixel {
+    QPoint at;
+    QRgb colour;
+};
+constexpr CurvePixel CurvePixels[] = {
+    {{87, 260}, 0xff0000}, {{675, 0}, 0x0000ff}, {{676, 73}, 0x00c0c0}};
+
+// The device pixels that logical pixel k covers on a screen at that factor, counted from the
+// raster's first device pixel: its edges on the nearest device edges.
+int deviceEdge(int k, double factor) {
+    return int(std::floor(k * factor + 0.5));
+}
+
+// Whether the device pixels of logical pixel p of the plot area, whose raster starts at
+// `origin` on the screen, show colour c somewhere.
+bool showsAt(const QImage& s, QPoint origin, QPoint p, double factor, QRgb c) {
+    for (int y = deviceEdge(p.y(), factor); y < deviceEdge(p.y() + 1, factor); ++y) {
+        for (int x = deviceEdge(p.x(), factor); x < deviceEdge(p.x() + 1, factor); ++x) {
+            if ((s.pixel(origin + QPoint(x, y)) & 0xffffffu) == c) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Files written under a private home, configuration, cache, data and working directory.
+struct PrivateDirs {
+    QTemporaryDir home, config, cache, data, work;
+
+    QProcessEnvironment environment(QProcessEnvironment env) const {
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("XDG_CACHE_HOME", cache.path());
+        env.insert("XDG_DATA_HOME", data.path());
+        return env;
+    }
+
+    // The first file or folder written in any of them, or an empty string.
+    QString written() const {
+        for (const QTemporaryDir* dir : {&home, &config, &cache, &data, &work}) {
+            QDirIterator it(dir->path(),
+                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            if (it.hasNext()) {
+                return it.next();
+            }
+        }
+        return {};
+    }
+};
+
+// Puts keysyms that the server's keymap lacks onto keycodes that have none, for the rest of
+// the session, so that xdotool types them as it types any key. Left to itself, xdotool maps
+// such a keysym onto a spare keycode for one keystroke and back again, and a client that
+// reads the keymap after the change back sees another key, or none.
+bool mapKeysyms(const XSession& x, const QStringList& keysyms) {
+    const QString table = x.run(QStringLiteral("xmodmap"), {"-pke"});
+    QStringList args;
+    for (const QString& line : table.split('\n')) {
+        const QStringList parts = line.simplified().split(' ');
+        if (args.size() / 2 < keysyms.size() && parts.size() == 3 && parts[0] == "keycode" &&
+            parts[2] == "=") {
+            args << "-e" << QString("keycode %1 = %2").arg(parts[1], keysyms[args.size() / 2]);
+        }
+    }
+    return args.size() / 2 == keysyms.size() && !x.run(QStringLiteral("xmodmap"), args).isNull();
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -92,7 +169,6 @@ private slots:
     void optionButtonsShowThePanelColours();
     void theWindowStaysWhereTheUserPutsIt();
     void closingThroughTheWindowManager();
-    void nothingIsWritten();
     void twiceTheScaleKeepsTheLayoutAndRendersSharpText();
     void fractionalScaleDrawsEvenLines();
 
@@ -110,6 +186,7 @@ private:
     QString fieldText(App& a, const QRect& field);
 
     std::unique_ptr<XSession> x;
+    std::unique_ptr<PrivateDirs> dirs; // for the test that checks that nothing is written
     std::unique_ptr<App> app;
     QImage last;
 };
@@ -124,17 +201,22 @@ void TestEndToEnd::initTestCase() {
 
 void TestEndToEnd::init() {
     const QString test = QString::fromLatin1(QTest::currentTestFunction());
-    if (test == "nothingIsWritten" || test.startsWith("twiceTheScale") ||
-        test.startsWith("fractionalScale")) {
+    if (test.startsWith("twiceTheScale") || test.startsWith("fractionalScale")) {
         return; // these start the program their own way
     }
-    app = std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY), x->environment());
+    // One run of the whole flow, plot, drag, clear and exit, shows that the program writes
+    // nothing anywhere.
+    dirs = test == "plotClearAndExit" ? std::make_unique<PrivateDirs>() : nullptr;
+    app = dirs ? std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY),
+                                       dirs->environment(x->environment()), dirs->work.path())
+               : std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY), x->environment());
     QVERIFY2(app->waitForWindow(), "the window Telvaro did not appear");
     QVERIFY(settled(*app));
 }
 
 void TestEndToEnd::cleanup() {
     app.reset();
+    dirs.reset();
 }
 
 bool TestEndToEnd::shotWhereOn(const XSession& session,
@@ -256,6 +338,9 @@ void TestEndToEnd::plotClearAndExit() {
     if (const QString out = qEnvironmentVariable("TELVARO_SCREENSHOT"); !out.isEmpty()) {
         QVERIFY(last.copy(client).save(out));
     }
+    dragAndCheckRestored(*x, *app, plot, plot.topLeft() + QPoint(150, 120),
+                         plot.topLeft() + QPoint(400, 60), 50);
+    QVERIFY(!QTest::currentTestFailed());
 
     app->key(QStringLiteral("alt+c"));
     QVERIFY2(shotWhere([&](const QImage& s) {
@@ -269,6 +354,10 @@ void TestEndToEnd::plotClearAndExit() {
     QVERIFY2(app->waitForExit(5000), "Alt+E did not end the program");
     QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->process().exitCode(), 0);
+    // It kept no settings and wrote no files: not in its home, its configuration, cache or
+    // data folders, nor where it was started.
+    const QString written = dirs->written();
+    QVERIFY2(written.isEmpty(), qPrintable("written: " + written));
 }
 
 void TestEndToEnd::repeatedPlotsLookLikeOne() {
@@ -323,29 +412,24 @@ void TestEndToEnd::composedCharactersAreFiltered() {
     const QRect field = onScreen(client, "txtPar(2)");
     // Dead keys compose in the program's own input method: e acute and a circumflex are
     // dropped like a typed e acute, and the comma composed from a dead key below a space
-    // becomes a point like a typed one. That comma also shows the dead keys arrived.
-    // xdotool maps a key it lacks onto a spare key code for each keystroke; a client busy
-    // elsewhere may miss such a keystroke. A character that should not be there fails at
-    // once; a keystroke that went missing is typed again, up to three times.
-    QString text;
-    for (int attempt = 0; attempt < 3 && text != QLatin1String("12.3"); ++attempt) {
-        app->mouse({"mousemove", QString::number(field.center().x()),
-                    QString::number(field.center().y()), "click", "1"});
-        app->key(QStringLiteral("End shift+Home Delete"));
-        app->type(QStringLiteral("1"));
-        app->key(QStringLiteral("dead_acute e"));
-        app->type(QStringLiteral("2"));
-        app->key(QStringLiteral("dead_belowcomma space"));
-        app->type(QStringLiteral("3"));
-        app->key(QStringLiteral("dead_circumflex a"));
-        app->key(QStringLiteral("EuroSign"));
-        text = fieldText(*app, field);
-        for (const QChar c : text) {
-            QVERIFY2(c.isDigit() || c == u'.' || c == u'-',
-                     qPrintable(QString("the field holds \"%1\"").arg(text)));
-        }
-    }
-    QCOMPARE(text, QStringLiteral("12.3"));
+    // becomes a point like a typed one. That comma also shows the dead keys arrived. The
+    // keys the keymap lacks get keycodes of their own first, so that every keystroke is
+    // delivered as it is sent; one that goes missing is a fault.
+    QVERIFY2(mapKeysyms(*x, {"dead_acute", "dead_belowcomma", "dead_circumflex", "EuroSign"}),
+             "xmodmap could not give the dead keys keycodes");
+    app->mouse({"mousemove", QString::number(field.center().x()),
+                QString::number(field.center().y()), "click", "1"});
+    const QPoint probe = field.topLeft() + QPoint(5, field.height() / 2);
+    QVERIFY2(shotWhere([&](const QImage& s) { return (s.pixel(probe) & 0xffffffu) == Tint; }),
+             "a click into the third field did not give it the focus");
+    app->type(QStringLiteral("1"));
+    app->key(QStringLiteral("dead_acute e"));
+    app->type(QStringLiteral("2"));
+    app->key(QStringLiteral("dead_belowcomma space"));
+    app->type(QStringLiteral("3"));
+    app->key(QStringLiteral("dead_circumflex a"));
+    app->key(QStringLiteral("EuroSign"));
+    QCOMPARE(fieldText(*app, field), QStringLiteral("12.3"));
 }
 
 void TestEndToEnd::optionButtonsShowThePanelColours() {
@@ -487,34 +571,6 @@ void TestEndToEnd::dragAndCheckRestored(const XSession& session, App& a, const Q
              "the plot area differs from before the press after the release");
 }
 
-void TestEndToEnd::nothingIsWritten() {
-    QTemporaryDir home, config, cache, data, work;
-    QProcessEnvironment env = x->environment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("XDG_CACHE_HOME", cache.path());
-    env.insert("XDG_DATA_HOME", data.path());
-    App a(*x, QStringLiteral(TELVARO_BINARY), env, work.path());
-    QVERIFY(a.waitForWindow());
-    QVERIFY(settled(a));
-    const QRect plot = plotInner(a.clientRect());
-    a.key(QStringLiteral("alt+o"));
-    QVERIFY(shotWhere([&](const QImage& s) { return count(s, plot, Red) > 100; }));
-    dragAndCheckRestored(*x, a, plot, plot.topLeft() + QPoint(150, 120),
-                         plot.topLeft() + QPoint(400, 60), 50);
-    a.key(QStringLiteral("alt+c"));
-    QVERIFY(shotWhere([&](const QImage& s) { return count(s, plot, Red) == 0; }));
-    a.key(QStringLiteral("alt+e"));
-    QVERIFY(a.waitForExit(5000));
-    QCOMPARE(a.process().exitCode(), 0);
-    for (const QTemporaryDir* dir : {&home, &config, &cache, &data, &work}) {
-        QDirIterator it(dir->path(),
-                        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        QVERIFY2(!it.hasNext(), qPrintable("written: " + (it.hasNext() ? it.next() : QString())));
-    }
-}
-
 void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
     XSession big(QSize(2560, 2048));
     QVERIFY(big.ok());
@@ -526,25 +582,88 @@ void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
     auto shot = [&](const std::function<bool(const QImage&)>& test) {
         return shotWhereOn(big, test);
     };
-    QVERIFY2(shot([&](const QImage& s) { return count(s, plot, Grid) > 600; }),
-             "no grid in the doubled plot area");
+    // The first grid, every logical pixel of it a 2 x 2 block of its colour.
+    auto gridAtItsPlaces = [&](const QImage& s) {
+        for (int y = 0; y < 261; ++y) {
+            for (int x = 0; x < 677; ++x) {
+                const QRgb expected = test::gridColourAt(x, y, false);
+                for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                    if ((s.pixel(plot.topLeft() + 2 * QPoint(x, y) + d) & 0xffffffu) != expected) {
+                        return false;
+                    }
+                }
+            }
+        }
+        return true;
+    };
+    QVERIFY2(shot(gridAtItsPlaces), "the first grid is not at its places at twice the scale");
     a.key(QStringLiteral("alt+o"));
-    const QRect margin = scaledOnScreen(client, leftMargin(LogicalClient), 2);
-    QVERIFY2(shot([&](const QImage& s) {
-                 return count(s, plot, Red) > 200 && count(s, margin, Navy) > 40;
-             }),
-             "Alt+O did not plot at twice the scale");
+    // The x labels 1.00 to 4.00 stand centred on the plot area's outer width at i/4, in
+    // window pixels 80 + i x 170.25, in a band below its outer bottom edge (row 497), above
+    // the fixed axis title (row 516).
+    const double labelCentres[] = {250.25, 420.5, 590.75, 761};
+    const QRect band = scaledOnScreen(client, QRect(160, 498, 640, 18), 2);
+    struct Label {
+        QRect ink;
+        bool sharp = false; // some 2 x 2 block of its ink is not all one colour
+    };
+    std::vector<Label> labels;
+    QString misplaced;
+    auto labelsAtTheirPlaces = [&](const QImage& s) {
+        labels.assign(4, {});
+        misplaced.clear();
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= band.right(); ++x) {
+                if ((s.pixel(x, y) & 0xffffffu) != Navy) {
+                    continue;
+                }
+                const double logicalX = (x - client.left()) / 2.0;
+                std::size_t k = 0;
+                for (std::size_t i = 1; i < 4; ++i) {
+                    if (std::abs(logicalX - labelCentres[i]) <
+                        std::abs(logicalX - labelCentres[k])) {
+                        k = i;
+                    }
+                }
+                if (std::abs(logicalX - labelCentres[k]) > 16) {
+                    misplaced = QString("ink at (%1, %2) belongs to no label").arg(x).arg(y);
+                    return false;
+                }
+                labels[k].ink |= QRect(x, y, 1, 1);
+                // Blocks of the logical grid, counted from the client area's corner.
+                const QPoint b =
+                    client.topLeft() + 2 * QPoint((x - client.left()) / 2, (y - client.top()) / 2);
+                const QRgb p = s.pixel(b);
+                labels[k].sharp = labels[k].sharp || s.pixel(b + QPoint(1, 0)) != p ||
+                                  s.pixel(b + QPoint(0, 1)) != p || s.pixel(b + QPoint(1, 1)) != p;
+            }
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double centre = (labels[k].ink.left() + labels[k].ink.right() + 1) / 2.0;
+            if (labels[k].ink.isEmpty() ||
+                std::abs((centre - client.left()) / 2 - labelCentres[k]) > 2) {
+                misplaced = QString("label %1 is centred at %2, not %3")
+                                .arg(k + 1)
+                                .arg((centre - client.left()) / 2)
+                                .arg(labelCentres[k]);
+                return false;
+            }
+        }
+        return true;
+    };
+    auto curvesAtTheirPlaces = [&](const QImage& s) {
+        return std::all_of(
+            std::begin(CurvePixels), std::end(CurvePixels),
+            [&](const CurvePixel& c) { return showsAt(s, plot.topLeft(), c.at, 2, c.colour); });
+    };
+    QVERIFY2(
+        shot([&](const QImage& s) { return curvesAtTheirPlaces(s) && labelsAtTheirPlaces(s); }),
+        qPrintable("Alt+O did not plot at twice the scale: " + misplaced));
     // Pixel-doubled text would be made of uniform 2 x 2 blocks; text rendered at device
     // resolution is not.
-    int mixedBlocks = 0;
-    for (int y = margin.top() & ~1; y < margin.bottom(); y += 2) {
-        for (int x0 = margin.left() & ~1; x0 < margin.right(); x0 += 2) {
-            const QRgb p = last.pixel(x0, y);
-            mixedBlocks += last.pixel(x0 + 1, y) != p || last.pixel(x0, y + 1) != p ||
-                           last.pixel(x0 + 1, y + 1) != p;
-        }
+    for (std::size_t k = 0; k < 4; ++k) {
+        QVERIFY2(labels[k].sharp, qPrintable(QString("label %1 is pixel-doubled").arg(k + 1)));
     }
-    QVERIFY2(mixedBlocks > 20, qPrintable(QString::number(mixedBlocks)));
     // The crosshair restores every device pixel on release.
     dragAndCheckRestored(big, a, plot, plot.topLeft() + QPoint(300, 240),
                          plot.topLeft() + QPoint(800, 120), 100);
@@ -637,7 +756,11 @@ void TestEndToEnd::fractionalScaleDrawsEvenLines() {
              "the first grid is not drawn in even lines at 150 %");
     a.key(QStringLiteral("alt+o"));
     QVERIFY2(shot([&](const QImage& s) {
-                 return count(s, plot, Red) > 300 && ticksAreEven(s) && dotsAreEven(s);
+                 return std::all_of(std::begin(CurvePixels), std::end(CurvePixels),
+                                    [&](const CurvePixel& c) {
+                                        return showsAt(s, plot.topLeft(), c.at, 1.5, c.colour);
+                                    }) &&
+                        ticksAreEven(s) && dotsAreEven(s);
              }),
              "the plotted grid is not drawn in even lines at 150 %");
     // The crosshair restores every device pixel on release.

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 
 #include <QVBoxLayout>
@@ -150,6 +151,28 @@ QString tintsWith(int tinted) {
     return s;
 }
 
+// What a field shows. The caret is drawn steadily in these tests (see initTestCase), so two
+// pictures of a field differ only where what it shows differs.
+QImage pictureOf(QLineEdit* field) {
+    return field->grab().toImage();
+}
+
+// txtPar(index) with the focus, holding text that no input method is composing: the
+// picture of a field whose composition has ended.
+QImage plainPicture(std::size_t index, const QString& text) {
+    Form f;
+    f.txtPar[index]->setFocus();
+    f.txtPar[index]->setText(text);
+    return pictureOf(f.txtPar[index]);
+}
+
+void sendInputMethod(QLineEdit* field, const QString& preedit, const QString& commit,
+                     int replaceFrom = 0, int replaceLength = 0) {
+    QInputMethodEvent e(preedit, {});
+    e.setCommitString(commit, replaceFrom, replaceLength);
+    QCoreApplication::sendEvent(field, &e);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Stroke)
@@ -157,6 +180,7 @@ Q_DECLARE_METATYPE(Stroke)
 class TestParameterFields : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void keyPressTable_data();
     void keyPressTable();
     void keyCodes_data();
@@ -165,6 +189,12 @@ private slots:
     void typing();
     void routesIntoAField_data();
     void routesIntoAField();
+    void enterAmongTypedTextMovesOn_data();
+    void enterAmongTypedTextMovesOn();
+    void ctrlMMovesOnOnce();
+    void droppedCommitEndsTheComposition();
+    void commitReplacesWhatTheInputMethodSays();
+    void keptCommitKeepsItsPreedit();
     void startUpTintsTheFirstField();
     void enterMovesOnThroughAllFields();
     void tintFollowsTheFocus_data();
@@ -173,6 +203,11 @@ private slots:
     void focusEventsKeepOneTint();
     void windowActivationAndMenusKeepTheTint();
 };
+
+void TestParameterFields::initTestCase() {
+    // A blinking caret would make two pictures of the same field differ.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+}
 
 void TestParameterFields::keyPressTable_data() {
     QTest::addColumn<int>("index");
@@ -289,6 +324,8 @@ void TestParameterFields::typing_data() {
         << typed("123") + key(Qt::Key_Left, Qt::ShiftModifier) + typed("4") << "124";
     QTest::newRow("several characters in one event")
         << typed("9") + key(Qt::Key_unknown, {}, "1a,2") << "91.2";
+    QTest::newRow("two characters in one event") << key(Qt::Key_unknown, {}, "1a") << "1";
+    QTest::newRow("a digit and a letter in one event") << key(Qt::Key_1, {}, "1a") << "1";
 }
 
 void TestParameterFields::typing() {
@@ -326,6 +363,13 @@ void TestParameterFields::routesIntoAField_data() {
     QTest::newRow("input method commit") << "commit"
                                          << "1,2\u00e2\u20ac-"
                                          << "1.2-";
+    QTest::newRow("control characters in a commit") << "commit"
+                                                    << "1\b\u00e9\x1b"
+                                                       "2\t"
+                                                    << "12";
+    QTest::newRow("Backspace in a commit") << "commit"
+                                           << "1\b\u00e9"
+                                           << "1";
     QTest::newRow("commit after a preedit") << "preedit"
                                             << "\u00e9"
                                             << "";
@@ -387,7 +431,111 @@ void TestParameterFields::routesIntoAField() {
         QCoreApplication::sendEvent(field, &drop);
     }
     QTEST(field->text(), "text");
-    QVERIFY(field->inputMethodQuery(Qt::ImSurroundingText).toString() == field->text());
+    // No composition is left over: the field looks as it would holding the same text put
+    // in plainly, with no preedit text showing. (A drop composes nothing, and Qt hides the
+    // caret after it, so its picture differs by the caret.)
+    if (route != "drop") {
+        QFETCH(QString, text);
+        const QImage shown = pictureOf(field); // before another window takes the activation
+        QVERIFY2(shown == plainPicture(1, text), "the field shows more than its text");
+    }
+}
+
+void TestParameterFields::enterAmongTypedTextMovesOn_data() {
+    // An Enter that comes with other characters, in one key event or in one commit, moves
+    // the focus on as a keystroke of its own would; the other characters are kept.
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("key event, a digit and Enter") << "key"
+                                                  << "1\r"
+                                                  << "1";
+    QTest::newRow("key event of unknown key") << "unknown key"
+                                              << "1\r"
+                                              << "1";
+    QTest::newRow("commit, a digit and Enter") << "commit"
+                                               << "1\r"
+                                               << "1";
+}
+
+void TestParameterFields::enterAmongTypedTextMovesOn() {
+    QFETCH(QString, route);
+    QFETCH(QString, input);
+    Form f;
+    QLineEdit* field = f.txtPar[1];
+    field->setFocus();
+    f.log.clear();
+    if (route == "commit") {
+        sendInputMethod(field, {}, input);
+    } else {
+        const Qt::Key k = route == "key" ? Qt::Key_1 : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, field, k, input, {});
+    }
+    QTEST(field->text(), "text");
+    QCOMPARE(f.focus(), 2);
+    QCOMPARE(f.tints(), tintsWith(2));
+    QCOMPARE(f.log, (QStringList{"R1", "T2"}));
+    QCOMPARE(f.txtPar[2]->text(), QString()); // nothing followed the focus
+}
+
+void TestParameterFields::ctrlMMovesOnOnce() {
+    // Ctrl+M types the Enter code: one move, as for Return.
+    Form f;
+    f.txtPar[1]->setFocus();
+    f.txtPar[1]->setText(QStringLiteral("3"));
+    f.log.clear();
+    QTest::sendKeyEvent(QTest::Click, f.txtPar[1], Qt::Key_M, QStringLiteral("\r"),
+                        Qt::ControlModifier);
+    QCOMPARE(f.focus(), 2);
+    QCOMPARE(f.tints(), tintsWith(2));
+    QCOMPARE(f.log, (QStringList{"R1", "T2"}));
+    QCOMPARE(f.txtPar[1]->text(), QStringLiteral("3"));
+    QCOMPARE(f.txtPar[2]->text(), QString());
+}
+
+void TestParameterFields::droppedCommitEndsTheComposition() {
+    // A dead key shows its accent as preedit text; the composed letter is dropped, and the
+    // preedit must go with it.
+    Form f;
+    QLineEdit* field = f.txtPar[1];
+    field->setFocus();
+    field->setText(QStringLiteral("12"));
+    const QImage before = pictureOf(field);
+    sendInputMethod(field, QStringLiteral("e"), {});
+    QVERIFY2(pictureOf(field) != before, "the preedit text does not show");
+    sendInputMethod(field, {}, QStringLiteral("\u00e9"));
+    QCOMPARE(field->text(), QStringLiteral("12"));
+    QVERIFY2(pictureOf(field) == before, "the preedit text stays after the commit");
+}
+
+void TestParameterFields::commitReplacesWhatTheInputMethodSays() {
+    // A commit may replace text before the caret (an input tool correcting the last
+    // character); what is kept of it replaces just that.
+    Form f;
+    QLineEdit* field = f.txtPar[1];
+    field->setFocus();
+    field->setText(QStringLiteral("12"));
+    sendInputMethod(field, {}, QStringLiteral("7\u00e9"), -1, 1);
+    QCOMPARE(field->text(), QStringLiteral("17"));
+    QCOMPARE(field->cursorPosition(), 2);
+}
+
+void TestParameterFields::keptCommitKeepsItsPreedit() {
+    // An input method may commit text and start composing the next character in one event;
+    // dropping a character of the commit leaves the new preedit showing.
+    auto shown = [](const QString& preedit, const QString& commit) {
+        Form f;
+        QLineEdit* field = f.txtPar[1];
+        field->setFocus();
+        sendInputMethod(field, preedit, commit);
+        return std::pair(field->text(), pictureOf(field));
+    };
+    const auto filtered = shown(QStringLiteral("x"), QStringLiteral("1\u00e9"));
+    const auto plain = shown(QStringLiteral("x"), QStringLiteral("1"));
+    QCOMPARE(plain.first, QStringLiteral("1"));
+    QVERIFY2(plain.second != plainPicture(1, plain.first), "the preedit text does not show");
+    QCOMPARE(filtered.first, QStringLiteral("1"));
+    QVERIFY2(filtered.second == plain.second, "the preedit text is not shown as sent");
 }
 
 void TestParameterFields::startUpTintsTheFirstField() {

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -34,27 +36,129 @@ void paintNoise(Surface& s, unsigned seed) {
     }
 }
 
-// Whether a grab of a surface widget shows the surface's raster one to one: every device
-// pixel of the raster at one whole device offset near the inner area's corner, nothing
-// resampled. The widget's device edge may cut off the raster's last row or column.
-bool showsRasterOneToOne(const QImage& grab, const QImage& raster, int border) {
-    const double corner = border * grab.devicePixelRatio();
-    for (int oy : {int(std::floor(corner)), int(std::ceil(corner))}) {
-        for (int ox : {int(std::floor(corner)), int(std::ceil(corner))}) {
-            const int w = std::min(raster.width(), grab.width() - ox - 1);
-            const int h = std::min(raster.height(), grab.height() - oy - 1);
-            bool same = w >= raster.width() - 1 && h >= raster.height() - 1;
-            for (int y = 0; same && y < h; ++y) {
-                for (int x = 0; same && x < w; ++x) {
-                    same = (grab.pixel(ox + x, oy + y) & 0xffffffu) ==
-                           (raster.pixel(x, y) & 0xffffffu);
-                }
-            }
-            if (same) {
-                return true;
+// Where a surface widget with a border of 2 logical pixels puts its raster's first device
+// pixel, at each ratio the tests run at: the inner corner, 2 x ratio, on the nearest
+// device pixel (halves go down and to the right).
+int rasterOriginForBorder2(double ratio) {
+    const struct {
+        double ratio;
+        int origin;
+    } table[] = {{1, 2}, {1.25, 3}, {1.5, 3}, {2, 4}};
+    for (const auto& row : table) {
+        if (row.ratio == ratio) {
+            return row.origin;
+        }
+    }
+    qWarning("no raster origin written down for a ratio of %g", ratio);
+    return -1;
+}
+
+// Whether a grab of a surface widget with a border of 2 shows the surface's raster one to
+// one: every device pixel of the raster, its last row and column included, at the one
+// device offset the ratio gives, nothing resampled.
+bool showsRasterOneToOne(const QImage& grab, const QImage& raster) {
+    const int o = rasterOriginForBorder2(grab.devicePixelRatio());
+    if (o < 0 || grab.width() < o + raster.width() || grab.height() < o + raster.height()) {
+        return false;
+    }
+    for (int y = 0; y < raster.height(); ++y) {
+        for (int x = 0; x < raster.width(); ++x) {
+            if ((grab.pixel(o + x, o + y) & 0xffffffu) != (raster.pixel(x, y) & 0xffffffu)) {
+                return false;
             }
         }
     }
+    return true;
+}
+
+// The device size of an inner area of w x h logical pixels: each far edge on the device
+// edge nearest to it, halves going up.
+QSize deviceSizeOf(int w, int h, double ratio) {
+    return {int(std::floor(w * ratio + 0.5)), int(std::floor(h * ratio + 0.5))};
+}
+
+// The inked pixels of a picture, as rows of '#' and '.' cropped to their bounding box.
+struct Ink {
+    QRect box;
+    QStringList rows;
+};
+
+template <typename Inked>
+Ink inkOf(QSize size, Inked inked) {
+    Ink ink;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (inked(x, y)) {
+                ink.box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    for (int y = ink.box.top(); y <= ink.box.bottom(); ++y) {
+        QString row;
+        for (int x = ink.box.left(); x <= ink.box.right(); ++x) {
+            row += inked(x, y) ? '#' : '.';
+        }
+        ink.rows << row;
+    }
+    return ink;
+}
+
+// What a surface's screen shows beyond its background colour.
+Ink inkOn(const Surface& s) {
+    const QImage& img = s.screen();
+    return inkOf(img.size(),
+                 [&](int x, int y) { return (img.pixel(x, y) & 0xffffffu) != s.BackColor(); });
+}
+
+// The test's own renderings of a text in the face the surface uses for "Sans Serif": the
+// font engine's monochrome glyphs, fully hinted, at 96 dots per inch and at the ratio, as
+// ink rows; one for each eighth of a device pixel that the line's origin may lie past a
+// whole one. Where an advance is no whole number of device pixels (7.5 for a digit at
+// 1.25) each glyph's place is rounded from there, so the gaps between glyphs depend on
+// that fraction; their shapes do not.
+QList<QStringList> monochromeRows(const QString& text, float points, bool bold, double ratio) {
+    QFont f;
+    f.setFamilies({QStringLiteral("Liberation Sans")});
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::NoAntialias);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    QList<QStringList> renderings;
+    for (int eighths = 0; eighths < 8; ++eighths) {
+        QImage img(int(160 * ratio), int(60 * ratio), QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(ratio);
+        img.setDotsPerMeterX(3780); // 96 dots per inch
+        img.setDotsPerMeterY(3780);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.setFont(f);
+            p.setPen(Qt::black);
+            p.drawText(QPointF((20 + eighths / 8.0) / ratio, 40), text);
+        }
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb px = img.pixel(x, y) & 0xffffffu;
+                if (px != 0xffffffu && px != 0) {
+                    qWarning("the reference rendering is not two-level at (%d, %d)", x, y);
+                    return {};
+                }
+            }
+        }
+        renderings << inkOf(img.size(), [&](int x, int y) {
+                          return img.pixel(x, y) != 0xffffffffu;
+                      }).rows;
+    }
+    return renderings;
+}
+
+// Whether printed ink rows are one of the renderings, and which (for the message).
+bool isOneOf(const QStringList& rows, const QList<QStringList>& renderings) {
+    if (rows.isEmpty() || renderings.contains(rows)) {
+        return !rows.isEmpty();
+    }
+    qWarning("printed:\n%s\nnone of the renderings, such as:\n%s", qPrintable(rows.join('\n')),
+             qPrintable(renderings.value(0).join('\n')));
     return false;
 }
 
@@ -95,6 +199,10 @@ private slots:
     void textMetricsInScaleUnits();
     void printingTheSameTextAgainChangesNothing_data();
     void printingTheSameTextAgainChangesNothing();
+    void textStandsAtItsPlaceAtEveryRatio_data();
+    void textStandsAtItsPlaceAtEveryRatio();
+    void glyphsAreTheHintedMonochromeShapes_data();
+    void glyphsAreTheHintedMonochromeShapes();
     void dotsAlternateAndEndPointsAreDrawn();
     void lineIsTheSameEitherWayRound();
     void polylineIsItsLines();
@@ -299,13 +407,103 @@ void TestSurface::printingTheSameTextAgainChangesNothing() {
             }
         }
     }
-    // Legible: a glyph's worth of ink, at device resolution.
-    QVERIFY2(inked >= 10 * ratio * ratio, qPrintable(QString::number(inked)));
+    // The glyphs' own shapes at device resolution, right of and below the current point
+    // (20, 10).
+    const Ink ink =
+        inkOf(once.size(), [&](int x, int y) { return once.pixel(x, y) != before.pixel(x, y); });
+    QVERIFY(isOneOf(ink.rows, monochromeRows(text, points, false, ratio)));
+    QVERIFY(inked > 0);
+    QVERIFY(ink.box.left() >= std::lround(20 * ratio) && ink.box.top() >= std::lround(10 * ratio));
     for (int again = 0; again < 9; ++again) {
         print();
     }
     QCOMPARE(s.screen(), once);
     QCOMPARE(s.persistent(), once);
+}
+
+void TestSurface::textStandsAtItsPlaceAtEveryRatio_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("1.25") << 1.25;
+    QTest::newRow("1.5") << 1.5;
+    QTest::newRow("2") << 2.0;
+}
+
+void TestSurface::textStandsAtItsPlaceAtEveryRatio() {
+    // A label printed at a logical pixel stands where it stands at a ratio of 1, scaled:
+    // its ink starts ratio times as far from the raster's corner, to within a device
+    // pixel (the glyphs are hinted anew at each resolution), across and down, at every
+    // place of the device grid's pattern.
+    QFETCH(double, ratio);
+    auto printed = [](double r, int x0, int y0) {
+        Surface s(120, 50, Back, r);
+        s.SetAutoRedraw(true);
+        s.SetScaleMode(ScaleMode::Pixels);
+        s.SetForeColor(Rgb(0, 0, 128));
+        s.SetCurrentX(x0);
+        s.SetCurrentY(y0);
+        s.Print(QStringLiteral("21.34"));
+        return inkOn(s).box;
+    };
+    for (int x0 = 40; x0 < 44; ++x0) {
+        for (int y0 = 20; y0 < 24; ++y0) {
+            const QRect one = printed(1, x0, y0), scaled = printed(ratio, x0, y0);
+            QVERIFY(!one.isEmpty() && !scaled.isEmpty());
+            const double dx = scaled.left() - ratio * one.left();
+            const double dy = scaled.top() - ratio * one.top();
+            QVERIFY2(std::abs(dx) <= 1 && std::abs(dy) <= 1,
+                     qPrintable(QString("printed at (%1, %2): the ink starts at (%3, %4), "
+                                        "%5 and %6 device pixels from (%7, %8) scaled")
+                                    .arg(x0)
+                                    .arg(y0)
+                                    .arg(scaled.left())
+                                    .arg(scaled.top())
+                                    .arg(dx)
+                                    .arg(dy)
+                                    .arg(one.left())
+                                    .arg(one.top())));
+        }
+    }
+}
+
+void TestSurface::glyphsAreTheHintedMonochromeShapes_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<float>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text");
+    for (const double ratio : {1.0, 1.25, 1.5, 2.0}) {
+        QTest::addRow("a label at %g", ratio) << ratio << 8.25f << false << "21.34";
+        QTest::addRow("a negative label at %g", ratio) << ratio << 8.0f << false << "-0.74";
+        QTest::addRow("the title at %g", ratio) << ratio << 12.0f << false << "Decibel";
+        QTest::addRow("bold at %g", ratio) << ratio << 8.25f << true << "X: 1.234";
+    }
+}
+
+void TestSurface::glyphsAreTheHintedMonochromeShapes() {
+    // Text is two-level because its glyphs are the font engine's monochrome ones, which
+    // hinting fits to the device grid, not smoothed glyphs cut at a threshold.
+    QFETCH(double, ratio);
+    QFETCH(float, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    TextCache cache(TextFont{QStringLiteral("Sans Serif"), points, bold});
+    const QImage& coverage = cache.mask(text, ratio).coverage;
+    for (int y = 0; y < coverage.height(); ++y) {
+        for (int x = 0; x < coverage.width(); ++x) {
+            const int c = qAlpha(coverage.pixel(x, y));
+            QVERIFY2(c == 0 || c == 255,
+                     qPrintable(QString("coverage %1 at (%2, %3)").arg(c).arg(x).arg(y)));
+        }
+    }
+    Surface s(160, 50, Back, ratio);
+    s.SetAutoRedraw(true);
+    s.SetScaleMode(ScaleMode::Pixels);
+    s.SetFontSize(points);
+    s.SetFontBold(bold);
+    s.SetForeColor(Rgb(0, 0, 128));
+    s.SetCurrentX(6);
+    s.SetCurrentY(5);
+    s.Print(text);
+    QVERIFY(isOneOf(inkOn(s).rows, monochromeRows(text, points, bold, ratio)));
 }
 
 void TestSurface::dotsAlternateAndEndPointsAreDrawn() {
@@ -637,7 +835,9 @@ void TestSurface::widgetShowsTheRasterOneToOne() {
     s.SetCurrentX(4);
     s.SetCurrentY(20);
     s.Print(QStringLiteral("-0.74"));
-    QVERIFY(showsRasterOneToOne(w.grab().toImage(), s.screen(), 2));
+    const QImage grab = w.grab().toImage();
+    QCOMPARE(s.screen().size(), deviceSizeOf(61, 37, grab.devicePixelRatio()));
+    QVERIFY(showsRasterOneToOne(grab, s.screen()));
 }
 
 void TestSurface::widgetExposeShowsScreenAsItStands() {
@@ -648,12 +848,13 @@ void TestSurface::widgetExposeShowsScreenAsItStands() {
     s.SetForeColor(Red);
     s.Line(0, 10, 59, 10); // AutoRedraw off: screen only
     const QImage drawn = s.screen().copy();
-    QVERIFY(showsRasterOneToOne(w.grab().toImage(), drawn, 2));
+    QCOMPARE(drawn.size(), deviceSizeOf(60, 40, w.grab().devicePixelRatio()));
+    QVERIFY(showsRasterOneToOne(w.grab().toImage(), drawn));
     w.update(); // an expose repaints from the screen image, not from the persistent one
-    QVERIFY(showsRasterOneToOne(w.grab().toImage(), drawn, 2));
+    QVERIFY(showsRasterOneToOne(w.grab().toImage(), drawn));
     s.Refresh();
-    QVERIFY(!showsRasterOneToOne(w.grab().toImage(), drawn, 2));
-    QVERIFY(showsRasterOneToOne(w.grab().toImage(), s.persistent(), 2));
+    QVERIFY(!showsRasterOneToOne(w.grab().toImage(), drawn));
+    QVERIFY(showsRasterOneToOne(w.grab().toImage(), s.persistent()));
 }
 
 void TestSurface::widgetRepaintsOnlyWhatChanged() {
