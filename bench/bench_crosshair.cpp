@@ -3,6 +3,7 @@
 #include "annotate/grid.h"
 #include "app/readout_label.h"
 #include "interact/crosshair.h"
+#include "interact/keyboard_crosshair.h"
 #include "plot/auto_scale.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_settings.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QWindow>
 
@@ -92,6 +94,89 @@ void BM_CrosshairMove(benchmark::State& state) {
     picDiagram_MouseUp(area.cross, 1, 0, x1, y1);
 }
 BENCHMARK(BM_CrosshairMove);
+
+// The mouse moving as the keyboard benchmark below does: between columns 416 and 417, the
+// horizontal line on curve 2's samples there. Its pair of places (see there) is what makes
+// it cost about twice a move between the places above.
+void BM_CrosshairMoveAlongCurve(benchmark::State& state) {
+    PlotArea area;
+    if (!area.shown()) {
+        state.SkipWithError("the plot area was never exposed");
+        return;
+    }
+    Surface& pic = area.widget.surface();
+    const TracedCurves traced = TracedBy(area.settings, pic.pixelWidth());
+    const float x1 = float(pic.scaleXFromPixel(416)), x2 = float(pic.scaleXFromPixel(417));
+    const float y1 = TracedSampleInColumn(pic, traced, 2, 416).value_or(0);
+    const float y2 = TracedSampleInColumn(pic, traced, 2, 417).value_or(0);
+    picDiagram_MouseDown(area.cross, 1, 0, x1, y1);
+    QCoreApplication::sendPostedEvents();
+    area.counter.paints = 0;
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        picDiagram_MouseMove(area.cross, 1, 0, second ? x2 : x1, second ? y2 : y1);
+        QCoreApplication::sendPostedEvents();
+    }
+    if (area.counter.paints == 0) {
+        state.SkipWithError("the moves were never repainted");
+    }
+    state.counters["paints"] =
+        benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
+    picDiagram_MouseUp(area.cross, 1, 0, x1, y1);
+}
+BENCHMARK(BM_CrosshairMoveAlongCurve);
+
+// The same move from the keyboard: a key event into the plot area, through the keyboard
+// crosshair to the move handler, with the spoken text formed and emitted, and the repaint.
+// Right and Left in turn between columns 416 and 417 while curve 2 is followed, so both
+// lines move on every key and the curves' samples in the new column are looked up each
+// time. As in the mouse moves above, the readouts keep their widths (2.458 and 2.464, 7.344
+// and 7.386), so no label is resized. Here Qt repaints the lines and the two labels in two
+// passes, where the places of BM_CrosshairMove take one; a mouse move costs the same here
+// (BM_CrosshairMoveAlongCurve), so that is the move to set this one beside.
+void BM_CrosshairKeyMove(benchmark::State& state) {
+    PlotArea area;
+    if (!area.shown()) {
+        state.SkipWithError("the plot area was never exposed");
+        return;
+    }
+    KeyboardCrosshair keys(area.cross);
+    keys.setTracedCurves(TracedBy(area.settings, area.widget.surface().pixelWidth()));
+    area.widget.installEventFilter(&keys);
+    std::int64_t spoken = 0;
+    QObject::connect(&keys, &KeyboardCrosshair::spokenReadoutChanged,
+                     [&spoken](const QString& text) { spoken += text.size(); });
+    auto press = [&](Qt::Key key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&area.widget, &e);
+    };
+    press(Qt::Key_Right); // shows the crosshair
+    press(Qt::Key_2);     // onto curve 2, followed from here on
+    for (int i = 0; i < 7; ++i) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(&area.widget, &e);
+    }
+    for (int i = 0; i < 8; ++i) {
+        press(Qt::Key_Right); // to column 338 + 70 + 8 = 416
+    }
+    QCoreApplication::sendPostedEvents();
+    area.counter.paints = 0;
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        press(second ? Qt::Key_Right : Qt::Key_Left);
+        QCoreApplication::sendPostedEvents();
+    }
+    if (area.counter.paints == 0 || spoken == 0 || keys.followedCurve() != 2 ||
+        keys.position().x() < 416 || keys.position().x() > 417) {
+        state.SkipWithError("the key moves were not repainted, spoken or on curve 2");
+    }
+    state.counters["paints"] =
+        benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
+    keys.release();
+}
+BENCHMARK(BM_CrosshairKeyMove);
 
 // The handler and the label updates alone, with the repaint left out: what of a move is
 // ours, the rest being Qt's paint of the changed rectangles.

@@ -33,6 +33,8 @@ rows = [
     ("BM_PlotAreaReplot", None, None),
     ("BM_CrosshairMove", "BM_PlotAreaReplot", 1 / 5),
     ("BM_CrosshairMoveHandler", "BM_CrosshairMove", None),
+    ("BM_CrosshairMoveAlongCurve", "BM_CrosshairMove", None),
+    ("BM_CrosshairKeyMove", "BM_CrosshairMoveAlongCurve", 1),
 ]
 missing = sorted({n for row in rows for n in row[:2] if n} - medians.keys())
 if missing:

@@ -92,6 +92,8 @@ frmMain::~frmMain() {
     // The fields go before their filter could hear of it: no tint is set on a field that
     // is being destroyed.
     delete fields_;
+    // Nor does the keyboard crosshair outlive the crosshair it drives.
+    delete keyboardCrosshair_;
 }
 
 Surface& frmMain::windowSurface() {
@@ -188,7 +190,7 @@ QWidget* frmMain::build(const ControlSpec& c) {
         picDiagram_->setCursor(Qt::CrossCursor);
         picDiagram_->setFocusPolicy(Qt::StrongFocus);
         picDiagram_->setAccessibleName(QStringLiteral("Plot area"));
-        picDiagram_->setAccessibleDescription(EmptyGridDescription());
+        picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
         break;
     }
     case Look::Readout: {
@@ -235,11 +237,15 @@ void frmMain::wire() {
     // The plot area's description follows what each command leaves in it.
     connect(cmdPlot_, &QPushButton::clicked, this, [this] {
         cmdPlot_Click(windowSurface(), plotSurface(), settings_);
-        picDiagram_->setAccessibleDescription(DiagramDescription(settings_, plotSurface()));
+        // The plot command samples the plot area's inner width in pixels.
+        keyboardCrosshair_->setTracedCurves(TracedBy(settings_, plotSurface().pixelWidth()));
+        picDiagram_->setAccessibleDescription(
+            WithCrosshairKeys(DiagramDescription(settings_, plotSurface())));
     });
     connect(cmdClear_, &QPushButton::clicked, this, [this] {
         cmdClear_Click(windowSurface(), plotSurface(), settings_);
-        picDiagram_->setAccessibleDescription(EmptyGridDescription());
+        keyboardCrosshair_->setTracedCurves(std::nullopt);
+        picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
     });
     connect(cmdExit_, &QPushButton::clicked, this, &QWidget::close);
     for (QPushButton* b : canvas_->findChildren<QPushButton*>()) {
@@ -251,6 +257,9 @@ void frmMain::wire() {
     };
     crosshair_.reset(new Crosshair{
         plotSurface(), settings_, Readout{caption(lblXcord_), caption(lblYcord_)}, {}});
+    // It hears the plot area's keys, focus and presses before the plot area does.
+    keyboardCrosshair_ = new KeyboardCrosshair(*crosshair_, this);
+    picDiagram_->installEventFilter(keyboardCrosshair_);
     connect(picDiagram_, &SurfaceWidget::mouseDown, this,
             [this](std::int16_t b, std::int16_t s, float x, float y) {
                 picDiagram_MouseDown(*crosshair_, b, s, x, y);

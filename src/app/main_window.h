@@ -4,6 +4,7 @@
 
 #include "app/placement.h"
 #include "interact/crosshair.h"
+#include "interact/keyboard_crosshair.h"
 #include "plot/plot_settings.h"
 #include "surface/surface.h"
 
@@ -50,6 +51,9 @@ public:
     PlotSettings& settings() { return settings_; }
     Surface& windowSurface();
     Surface& plotSurface();
+    // The crosshair driven from the plot area's keys; its spokenReadoutChanged signal says
+    // what a screen reader should hear of it.
+    KeyboardCrosshair* keyboardCrosshair() const { return keyboardCrosshair_; }
 
     // Moves and sizes the window's outer rectangle, in twips from the primary monitor's
     // top-left corner.
@@ -83,6 +87,7 @@ private:
 
     PlotSettings settings_;
     std::unique_ptr<Crosshair> crosshair_;
+    KeyboardCrosshair* keyboardCrosshair_ = nullptr;
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;

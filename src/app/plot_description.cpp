@@ -49,4 +49,10 @@ QString EmptyGridDescription() {
     return QStringLiteral("Empty grid, nothing plotted");
 }
 
+QString WithCrosshairKeys(const QString& description) {
+    return description +
+           QStringLiteral(". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it "
+                          "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it.");
+}
+
 } // namespace telvaro

@@ -18,4 +18,9 @@ QString DiagramDescription(const PlotSettings& settings, const Surface& picDiagr
 // The plot area before the first plot and after a clear.
 QString EmptyGridDescription();
 
+// A description followed by the sentence that tells the plot area's keys:
+// "<description>. Arrow keys move a crosshair, Home, End, Page Up and Page Down take it to
+// the edges, 1, 2 and 3 put it on a curve, and Escape hides it."
+QString WithCrosshairKeys(const QString& description);
+
 } // namespace telvaro

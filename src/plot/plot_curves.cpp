@@ -20,8 +20,7 @@ void PlotCurves(Surface& picDiagram, const PlotSettings& settings, const double&
         picDiagram.SetForeColor(settings.curveColour[k]);
         picDiagram.SetCurrentX(static_cast<float>(xMin));
         picDiagram.SetCurrentY(static_cast<float>(CurveValue(k, xMin)));
-        // Curve 1 reaches the right edge; curves 2 and 3 stop one sample short of it.
-        const std::int32_t last = k == 1 ? n : n - 1;
+        const std::int32_t last = LastSample(k, n);
         // The values first, then the segments: the maths runs uninterrupted by drawing.
         std::vector<float> xs(std::max(last, 0)), ys(std::max(last, 0));
         for (std::int32_t i = 1; i <= last; ++i) {

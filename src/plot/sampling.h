@@ -16,4 +16,10 @@ inline double SampleX(float step, std::int32_t i, double xMin) {
     return static_cast<double>(step) * i + xMin;
 }
 
+// The last sample index the tracing draws of curve k: curve 1 reaches the right edge
+// (sample n), curves 2 and 3 stop one sample short of it.
+inline std::int32_t LastSample(int k, std::int32_t n) {
+    return k == 1 ? n : n - 1;
+}
+
 } // namespace telvaro

@@ -57,6 +57,17 @@ double Surface::scaleYFromPixel(double py) const {
     return s_.scale.top + py * s_.scale.height / height_;
 }
 
+int Surface::pixelColumnOf(double x) const {
+    const double p = toPixelX(x);
+    return std::isfinite(p) ? raster::pixelIndex(std::clamp(p, -1.0, double(width_)), width_) : -1;
+}
+
+int Surface::pixelRowOf(double y) const {
+    const double p = toPixelY(y);
+    return std::isfinite(p) ? raster::pixelIndex(std::clamp(p, -1.0, double(height_)), height_)
+                            : -1;
+}
+
 // Persistence.
 
 void Surface::SetBackColor(Colour c) {

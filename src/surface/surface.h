@@ -115,6 +115,11 @@ public:
     // Maps a position in logical pixels of the inner area to scale units (mouse input).
     double scaleXFromPixel(double px) const;
     double scaleYFromPixel(double py) const;
+    // The pixel column and row of the inner area that a position in scale units is drawn
+    // in, by the rule every line follows (so a sample of a curve and a crosshair line at
+    // the same value meet on the same pixels); clamped to the area, -1 for NaN or infinity.
+    int pixelColumnOf(double x) const;
+    int pixelRowOf(double y) const;
 
 private:
     void resetScaleFor(enum ScaleMode mode);

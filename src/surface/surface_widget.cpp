@@ -1,6 +1,7 @@
 // Shows a surface on screen and turns Qt's mouse events into the surface's scale.
 #include "surface_widget.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +39,14 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
     }
     if (border_ > 0 && !outside.isEmpty()) {
         qDrawShadePanel(&p, rect(), palette(), true, border_);
+        if (focusMark_) {
+            // The whole frame in the selection colour: as wide as the frame at every
+            // scale factor, and as plain to see as the tint of a focused field.
+            const QRegion frame = QRegion(rect()).subtracted(inner);
+            for (const QRect& r : frame) {
+                p.fillRect(r, palette().color(QPalette::Active, QPalette::Highlight));
+            }
+        }
     }
     if (surface_.screenIsBackground()) {
         for (const QRect& r : within) {
@@ -149,6 +158,39 @@ void SurfaceWidget::moveEvent(QMoveEvent* event) {
 void SurfaceWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     syncPlacement();
+}
+
+void SurfaceWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+        keyboardFocused_ = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        break; // back as it was when the window or a popup took the focus away
+    default:
+        keyboardFocused_ = false; // a click, or the program itself
+        break;
+    }
+    setFocusMark(keyboardFocused_);
+}
+
+void SurfaceWidget::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        keyboardFocused_ = false;
+    }
+    setFocusMark(false);
+}
+
+void SurfaceWidget::setFocusMark(bool shown) {
+    if (shown == focusMark_ || border_ <= 0) {
+        return;
+    }
+    focusMark_ = shown;
+    update(QRegion(rect()).subtracted(innerRect())); // the frame, not the drawing
 }
 
 void SurfaceWidget::syncPlacement() {

@@ -28,6 +28,11 @@ public:
     static std::int16_t buttonCode(Qt::MouseButtons buttons);
     static std::int16_t shiftCode(Qt::KeyboardModifiers modifiers);
 
+    // Whether the focus mark is on the frame: the widget has the focus and got it from the
+    // keyboard (Tab or Shift+Tab, or back with its window after it had it so). The mark
+    // covers the frame only, never a pixel of the drawing area.
+    bool focusMarkShown() const { return focusMark_; }
+
 signals:
     void mouseDown(std::int16_t button, std::int16_t shift, float x, float y);
     void mouseMove(std::int16_t button, std::int16_t shift, float x, float y);
@@ -41,13 +46,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QPointF scalePosition(const QMouseEvent* event) const;
     void syncPlacement();
+    void setFocusMark(bool shown);
 
     Surface surface_;
     int border_;
+    bool focusMark_ = false;
+    bool keyboardFocused_ = false; // the focus came from the keyboard, or left with the window
 };
 
 } // namespace telvaro

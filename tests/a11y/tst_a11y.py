@@ -70,9 +70,12 @@ FRAMES = [
 NAMED_ROLES = {R_PANEL, R_PUSH_BUTTON, R_RADIO_BUTTON, R_TEXT}
 
 PLOT_NAME = "Plot area"
-EMPTY_GRID = "Empty grid, nothing plotted"
+# Every description of the plot area ends in the sentence on its keys.
+KEYS = (". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it to the edges,"
+        " 1, 2 and 3 put it on a curve, and Escape hides it.")
+EMPTY_GRID = "Empty grid, nothing plotted" + KEYS
 # The default plot in a plot area 677 pixels wide.
-DIAGRAM = "Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34"
+DIAGRAM = "Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34" + KEYS
 PLOT_OUTER = (681, 265)  # 10215 x 3975 twips
 PLOT_BORDER = 2          # pixels of frame on each side of the plot area
 TWIPS_PER_PIXEL = 15

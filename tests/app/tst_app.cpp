@@ -714,7 +714,10 @@ void TestApp::plotAreaDescriptionFollowsTheCommands() {
     QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(c("picDiagram"));
     QVERIFY(plot);
     QCOMPARE(plot->text(QAccessible::Name), QString("Plot area"));
-    QCOMPARE(plot->text(QAccessible::Description), description);
+    // Each description ends in the sentence on the plot area's keys.
+    const QString keys = ". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it "
+                         "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it.";
+    QCOMPARE(plot->text(QAccessible::Description), description + keys);
 }
 
 void TestApp::framesDrawAnEtchedLineAtTheirTop_data() {

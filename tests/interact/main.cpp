@@ -11,6 +11,7 @@
 std::unique_ptr<QObject> makeReadoutFormatTests();
 std::unique_ptr<QObject> makeCrosshairTests();
 std::unique_ptr<QObject> makeParameterFieldTests();
+std::unique_ptr<QObject> makeKeyboardCrosshairTests();
 
 namespace {
 
@@ -37,7 +38,8 @@ bool takesValue(const QByteArray& option) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::vector<std::function<std::unique_ptr<QObject>()>> classes{
-        makeReadoutFormatTests, makeCrosshairTests, makeParameterFieldTests};
+        makeReadoutFormatTests, makeCrosshairTests, makeParameterFieldTests,
+        makeKeyboardCrosshairTests};
     QStringList options, functions;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {

@@ -5,6 +5,7 @@
 #include "plot/plot_curves.h"
 #include "plot/plot_settings.h"
 #include "plot/sampling.h"
+#include "plot/traced_samples.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -71,6 +72,8 @@ private slots:
     void plotCurvesTracesEachShownCurve();
     void plotCurvesLeavesThePenAlone();
     void plotCurvesWithNoCurveShown();
+    void tracedSampleInAColumn_data();
+    void tracedSampleInAColumn();
 };
 
 void TestPlot::settingsBeforeAndAfterDefaults() {
@@ -311,6 +314,57 @@ void TestPlot::plotCurvesWithNoCurveShown() {
     QCOMPARE(pic.CurrentY(), -3.5);
     QCOMPARE(pic.DrawWidth(), std::int16_t(1));
     QCOMPARE(pic.ForeColor(), Rgb(1, 2, 3));
+}
+
+void TestPlot::tracedSampleInAColumn_data() {
+    QTest::addColumn<int>("width"); // of the surface, in pixels
+    QTest::addColumn<int>("n");     // samples of the tracing
+    QTest::addColumn<int>("shown"); // curves shown, one bit each
+    QTest::addColumn<int>("curve");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<double>("value"); // NAN: no sample drawn in that column
+    const double none = std::nan("");
+    // n = 677 on 677 columns: sample i is drawn in column i.
+    QTest::newRow("curve 1 at its minimum, sample 84")
+        << 677 << 677 << 0b111 << 1 << 84 << -0.7400575289;
+    QTest::newRow("curve 2 at its maximum, sample 676")
+        << 677 << 677 << 0b111 << 2 << 676 << 21.34234847;
+    QTest::newRow("curve 3's last sample") << 677 << 677 << 0b111 << 3 << 676 << 15.16066708;
+    // Curve 1's samples 676 and 677 (x = 3.999999919, 16.55269128) both fall in the last
+    // column; the first of them is the one in that column.
+    QTest::newRow("curve 1 in the last column, sample 676")
+        << 677 << 677 << 0b111 << 1 << 676 << 16.47252642;
+    QTest::newRow("curve 1 at x = 0") << 677 << 677 << 0b111 << 1 << 0 << 1.0;
+    QTest::newRow("curve 2 at x = 0") << 677 << 677 << 0b111 << 2 << 0 << 0.0;
+    QTest::newRow("a hidden curve") << 677 << 677 << 0b101 << 2 << 338 << none;
+    // n = 2 on 2 columns: samples 1 (x = 2) and, for curve 1, 2 (x = 4) in column 1.
+    QTest::newRow("n = 2, curve 1, column 1") << 2 << 2 << 0b111 << 1 << 1 << 4.859886001;
+    QTest::newRow("n = 2, curve 2, column 1") << 2 << 2 << 0b111 << 2 << 1 << 4.100546300;
+    // n = 2 on 4 columns: samples in columns 0, 2 and (curve 1's x = 4, on the far edge) 3.
+    QTest::newRow("n = 2 on 4 columns, column 1") << 4 << 2 << 0b111 << 1 << 1 << none;
+    QTest::newRow("n = 2 on 4 columns, column 2") << 4 << 2 << 0b111 << 1 << 2 << 4.859886001;
+    QTest::newRow("n = 2 on 4 columns, curve 1 at the edge")
+        << 4 << 2 << 0b111 << 1 << 3 << 16.55269238;
+    QTest::newRow("n = 2 on 4 columns, curve 3 stops short") << 4 << 2 << 0b111 << 3 << 3 << none;
+}
+
+void TestPlot::tracedSampleInAColumn() {
+    QFETCH(int, width);
+    QFETCH(int, n);
+    QFETCH(int, shown);
+    QFETCH(int, curve);
+    QFETCH(int, column);
+    QFETCH(double, value);
+    Surface pic(width, 100, Back);
+    const PlotSettings s = defaults(shown);
+    pic.Scale(s.xMin, 25, s.xMax, -5); // the x range across the width, as a plot sets it
+    const std::optional<float> got = TracedSampleInColumn(pic, TracedBy(s, n), curve, column);
+    if (std::isnan(value)) {
+        QVERIFY2(!got, qPrintable(QString("found %1").arg(got.value_or(0))));
+    } else {
+        QVERIFY(got);
+        QCOMPARE(*got, float(value)); // the value as the tracing handed it to the surface
+    }
 }
 
 QTEST_MAIN(TestPlot)

@@ -1,6 +1,7 @@
 // A seeded storm of random input into the real main window: mouse, keys, access keys,
-// composed input, focus moves, resizes, hiding and minimising. After every step the program
-// must still hold what a user relies on. TELVARO_STORM_SEED and TELVARO_STORM_EVENTS
+// composed input, focus moves, the plot area's crosshair keys, resizes, hiding, minimising
+// and another window taking the activation. After every step the program must still hold
+// what a user relies on. TELVARO_STORM_SEED and TELVARO_STORM_EVENTS
 // override the seed and the number of events; the seed is printed with every failure.
 #include "app/main_window.h"
 #include "surface/surface_widget.h"
@@ -9,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -50,6 +52,8 @@ private:
     void mouseEvent();
     void keyEvent();
     void windowEvent();
+    void crosshairKeys();
+    QString checkPlotPicture();
     void note(const QString& what);
     QString check() const;
 
@@ -61,7 +65,13 @@ private:
     Qt::MouseButtons held;
     // Evidence that the storm reached the program rather than bouncing off it.
     bool typedSomething = false, plotted = false, crosshairShown = false;
-    QStringList recent; // the last steps, told with a failure
+    bool keyboardCrosshairShown = false, comparedWithoutCrosshair = false;
+    // The plot area's screen as it stood when no crosshair was on it since the last plot or
+    // clear command; empty until then.
+    QImage withoutCrosshair;
+    bool commandRan = true;
+    std::unique_ptr<QWidget> other; // another window, to take the activation away
+    QStringList recent;             // the last steps, told with a failure
 };
 
 void TestStorm::storm() {
@@ -76,6 +86,12 @@ void TestStorm::storm() {
     for (int i = 0; i < 5; ++i) {
         fields[i] = static_cast<QLineEdit*>(w->control(QStringLiteral("txtPar(%1)").arg(i)));
     }
+    for (const char* command : {"cmdPlot", "cmdClear"}) {
+        connect(static_cast<QPushButton*>(w->control(QString::fromLatin1(command))),
+                &QPushButton::clicked, this, [this] { commandRan = true; });
+    }
+    other = std::make_unique<QWidget>();
+    other->resize(120, 80);
     for (quint64 i = 0; i < events; ++i) {
         leftJustReleased = false;
         step();
@@ -85,7 +101,11 @@ void TestStorm::storm() {
         }
         plotted |= w->plotSurface().ScaleMode() == ScaleMode::User;
         crosshairShown |= w->plotSurface().DrawMode() == DrawMode::XorPen;
-        const QString broken = check();
+        keyboardCrosshairShown |= w->keyboardCrosshair()->shown();
+        QString broken = check();
+        if (broken.isEmpty()) {
+            broken = checkPlotPicture();
+        }
         if (!broken.isEmpty()) {
             QFAIL(qPrintable(QString("seed %1, event %2: %3\nlast steps:\n  %4")
                                  .arg(seed)
@@ -97,6 +117,10 @@ void TestStorm::storm() {
         QVERIFY2(typedSomething, qPrintable(QString("seed %1: nothing was typed").arg(seed)));
         QVERIFY2(plotted, qPrintable(QString("seed %1: nothing was plotted").arg(seed)));
         QVERIFY2(crosshairShown, qPrintable(QString("seed %1: no crosshair").arg(seed)));
+        QVERIFY2(keyboardCrosshairShown,
+                 qPrintable(QString("seed %1: no keyboard crosshair").arg(seed)));
+        QVERIFY2(comparedWithoutCrosshair,
+                 qPrintable(QString("seed %1: no picture was compared").arg(seed)));
     }
     // Exit comes last, the way a user ends the session.
     QTest::keyClick(w.get(), Qt::Key_E, Qt::AltModifier);
@@ -116,10 +140,12 @@ void TestStorm::step() {
         return;
     }
     const int kind = rng.bounded(100);
-    if (kind < 55) {
+    if (kind < 50) {
         mouseEvent();
-    } else if (kind < 93) {
+    } else if (kind < 80) {
         keyEvent();
+    } else if (kind < 93) {
+        crosshairKeys();
     } else {
         windowEvent();
     }
@@ -196,12 +222,14 @@ void TestStorm::keyEvent() {
     }
     if (pick < 20) {
         const int run = 1 + rng.bounded(6);
-        const Qt::Key key = rng.bounded(2) ? Qt::Key_Tab : Qt::Key_Return;
+        const int which = rng.bounded(3);
+        const Qt::Key key = which == 2 ? Qt::Key_Return : Qt::Key_Tab;
+        const Qt::KeyboardModifiers mods = which == 1 ? Qt::ShiftModifier : Qt::NoModifier;
         for (int i = 0; i < run; ++i) {
             QWidget* now = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
-            QTest::keyClick(now, key);
+            QTest::keyClick(now, key, mods);
         }
-        note(QString("%1 x %2").arg(key == Qt::Key_Tab ? "tab" : "enter").arg(run));
+        note(QString("%1 x %2").arg(QStringList{"tab", "shift+tab", "enter"}[which]).arg(run));
         return;
     }
     if (pick < 30) { // keys without a character, and the editing shortcuts
@@ -266,7 +294,14 @@ void TestStorm::keyEvent() {
 }
 
 void TestStorm::windowEvent() {
-    switch (rng.bounded(5)) {
+    switch (rng.bounded(6)) {
+    case 5:
+        // Another window takes the activation, as a click on it would.
+        other->show();
+        other->activateWindow();
+        (void)QTest::qWaitForWindowActive(other.get(), 2000);
+        note("another window active");
+        break;
     case 0:
     case 1: {
         const QSize size(1 + rng.bounded(4000), 1 + rng.bounded(3000));
@@ -289,6 +324,62 @@ void TestStorm::windowEvent() {
         note("show");
         break;
     }
+}
+
+// A burst of the plot area's crosshair keys into whatever has the focus, most often the
+// plot area itself, reached from the last field by Tab as a keyboard user reaches it.
+void TestStorm::crosshairKeys() {
+    if (rng.bounded(3) == 0) {
+        QTest::mouseClick(fields[4], Qt::LeftButton, {}, QPoint(4, fields[4]->height() / 2));
+        QTest::keyClick(fields[4], Qt::Key_Tab);
+        note("tab into the plot area");
+    }
+    static const Qt::Key keys[] = {Qt::Key_Left,    Qt::Key_Right,  Qt::Key_Up, Qt::Key_Down,
+                                   Qt::Key_Home,    Qt::Key_End,    Qt::Key_1,  Qt::Key_2,
+                                   Qt::Key_3,       Qt::Key_PageUp, Qt::Key_4,  Qt::Key_Escape,
+                                   Qt::Key_PageDown};
+    const int run = 1 + rng.bounded(8);
+    QStringList typed;
+    for (int i = 0; i < run; ++i) {
+        const Qt::Key key = keys[rng.bounded(13)];
+        const Qt::KeyboardModifiers mods = rng.bounded(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+        QTest::keyClick(target, key, mods);
+        typed << QString("%1%2").arg(mods ? "shift+" : "").arg(int(key), 0, 16);
+    }
+    note("crosshair keys " + typed.join(' '));
+}
+
+// Whenever no crosshair is shown, neither a mouse drag's nor the keyboard's, the plot area
+// shows the picture that the last command left, pixel for pixel.
+QString TestStorm::checkPlotPicture() {
+    if ((held & Qt::LeftButton) || w->keyboardCrosshair()->shown()) {
+        return {};
+    }
+    const QImage& screen = w->plotSurface().screen();
+    if (commandRan || withoutCrosshair.isNull()) {
+        // A command ran since (perhaps during a drag): what it left is the picture now.
+        withoutCrosshair = screen;
+        commandRan = false;
+        return {};
+    }
+    comparedWithoutCrosshair = true;
+    if (screen == withoutCrosshair) {
+        return {};
+    }
+    for (int y = 0; y < screen.height(); ++y) {
+        for (int x = 0; x < screen.width(); ++x) {
+            if (screen.pixel(x, y) != withoutCrosshair.pixel(x, y)) {
+                return QStringLiteral(
+                           "with no crosshair shown, device pixel (%1, %2) is %3, not %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(screen.pixel(x, y) & 0xffffffu, 6, 16, QLatin1Char('0'))
+                    .arg(withoutCrosshair.pixel(x, y) & 0xffffffu, 6, 16, QLatin1Char('0'));
+            }
+        }
+    }
+    return {};
 }
 
 void TestStorm::note(const QString& what) {

@@ -1,0 +1,255 @@
+// The keyboard's way into the crosshair: keys become handler calls at a position kept in
+// pixels, and each move is put into words for a screen reader.
+#include "keyboard_crosshair.h"
+
+#include "readout_format.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace telvaro {
+
+namespace {
+
+constexpr std::int16_t LeftButton = 1;
+constexpr int ShiftStep = 10; // pixels per step with Shift held
+
+int curveOf(CrosshairKey key) {
+    switch (key) {
+    case CrosshairKey::Curve1:
+        return 1;
+    case CrosshairKey::Curve2:
+        return 2;
+    case CrosshairKey::Curve3:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::optional<CrosshairKey> CrosshairKeyOf(const QKeyEvent& e) {
+    const Qt::KeyboardModifiers others = e.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (others != Qt::NoModifier) {
+        return std::nullopt;
+    }
+    switch (e.key()) {
+    case Qt::Key_Left:
+        return CrosshairKey::Left;
+    case Qt::Key_Right:
+        return CrosshairKey::Right;
+    case Qt::Key_Up:
+        return CrosshairKey::Up;
+    case Qt::Key_Down:
+        return CrosshairKey::Down;
+    case Qt::Key_Home:
+        return CrosshairKey::Home;
+    case Qt::Key_End:
+        return CrosshairKey::End;
+    case Qt::Key_PageUp:
+        return CrosshairKey::PageUp;
+    case Qt::Key_PageDown:
+        return CrosshairKey::PageDown;
+    case Qt::Key_1:
+        return CrosshairKey::Curve1;
+    case Qt::Key_2:
+        return CrosshairKey::Curve2;
+    case Qt::Key_3:
+        return CrosshairKey::Curve3;
+    default:
+        return std::nullopt;
+    }
+}
+
+KeyboardCrosshair::KeyboardCrosshair(Crosshair& crosshair, QObject* parent)
+    : QObject(parent), crosshair_(crosshair) {}
+
+void KeyboardCrosshair::setTracedCurves(std::optional<TracedCurves> traced) {
+    traced_ = traced;
+    samplesColumn_ = -1; // another plot, other samples
+    if (!traced_) {
+        followed_ = 0; // nothing left to follow
+    }
+}
+
+QPoint KeyboardCrosshair::position() const {
+    if (pixel_) {
+        return *pixel_;
+    }
+    const Surface& pic = crosshair_.picDiagram;
+    return {pic.pixelWidth() / 2, pic.pixelHeight() / 2};
+}
+
+std::optional<float> KeyboardCrosshair::curveValue(int curve, int column) {
+    if (column != samplesColumn_) {
+        samplesColumn_ = column;
+        for (int k = 1; k <= 3; ++k) {
+            samples_[std::size_t(k)] =
+                traced_ ? TracedSampleInColumn(crosshair_.picDiagram, *traced_, k, column)
+                        : std::nullopt;
+        }
+    }
+    return samples_[std::size_t(curve)];
+}
+
+bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
+    if (mouseHeld_) {
+        return false;
+    }
+    const int curve = curveOf(key);
+    if (curve != 0 && !(traced_ && traced_->traced[std::size_t(curve)])) {
+        return false; // nothing plotted, or a curve the plot did not draw
+    }
+    if (!shown_) {
+        show();
+        return true;
+    }
+    const Surface& pic = crosshair_.picDiagram;
+    QPoint p = position();
+    const int step = shift ? ShiftStep : 1;
+    bool horizontal = true;
+    switch (key) {
+    case CrosshairKey::Left:
+        p.rx() -= step;
+        break;
+    case CrosshairKey::Right:
+        p.rx() += step;
+        break;
+    case CrosshairKey::Home:
+        p.rx() = 0;
+        break;
+    case CrosshairKey::End:
+        p.rx() = pic.pixelWidth() - 1;
+        break;
+    case CrosshairKey::Up:
+        p.ry() -= step;
+        horizontal = false;
+        break;
+    case CrosshairKey::Down:
+        p.ry() += step;
+        horizontal = false;
+        break;
+    case CrosshairKey::PageUp:
+        p.ry() = 0;
+        horizontal = false;
+        break;
+    case CrosshairKey::PageDown:
+        p.ry() = pic.pixelHeight() - 1;
+        horizontal = false;
+        break;
+    case CrosshairKey::Curve1:
+    case CrosshairKey::Curve2:
+    case CrosshairKey::Curve3:
+        if (!curveValue(curve, p.x())) {
+            return false; // the curve has no sample in this column
+        }
+        followed_ = curve;
+        break;
+    }
+    p.rx() = std::clamp(p.x(), 0, pic.pixelWidth() - 1);
+    p.ry() = std::clamp(p.y(), 0, pic.pixelHeight() - 1);
+    if (!horizontal) {
+        followed_ = 0;
+    }
+    if (followed_ != 0) {
+        if (const std::optional<float> v = curveValue(followed_, p.x())) {
+            followedValue_ = *v;
+        } else {
+            followed_ = 0; // the curve ends before this column; the row stays
+        }
+    }
+    moveTo(p);
+    return true;
+}
+
+void KeyboardCrosshair::show() {
+    followed_ = 0;
+    const QPoint p = position();
+    const Surface& pic = crosshair_.picDiagram;
+    picDiagram_MouseDown(crosshair_, LeftButton, 0, float(pic.scaleXFromPixel(p.x())),
+                         float(pic.scaleYFromPixel(p.y())));
+    shown_ = true;
+    moveTo(p);
+}
+
+void KeyboardCrosshair::moveTo(QPoint p) {
+    const Surface& pic = crosshair_.picDiagram;
+    x_ = float(pic.scaleXFromPixel(p.x()));
+    if (followed_ != 0) {
+        y_ = followedValue_;
+        p.ry() = pic.pixelRowOf(y_);
+    } else {
+        y_ = float(pic.scaleYFromPixel(p.y()));
+    }
+    pixel_ = p;
+    picDiagram_MouseMove(crosshair_, LeftButton, 0, x_, y_);
+    update();
+}
+
+void KeyboardCrosshair::release() {
+    if (!shown_) {
+        return;
+    }
+    shown_ = false;
+    followed_ = 0;
+    picDiagram_MouseUp(crosshair_, LeftButton, 0, x_, y_);
+    update();
+}
+
+void KeyboardCrosshair::update() {
+    QString text;
+    if (shown_) {
+        text = QStringLiteral("X: %1, Y: %2").arg(FormatReadout(x_), FormatReadout(y_));
+        QStringList curves;
+        for (int k = 1; k <= 3; ++k) {
+            if (const std::optional<float> v = curveValue(k, position().x())) {
+                curves << QStringLiteral("curve %1 %2").arg(k).arg(FormatReadout(*v));
+            }
+        }
+        if (!curves.isEmpty()) {
+            text += QStringLiteral("; ") + curves.join(QStringLiteral(", "));
+        }
+        if (followed_ != 0) {
+            text += QStringLiteral("; following curve %1").arg(followed_);
+        }
+    }
+    spoken_ = text;
+    emit spokenReadoutChanged(text);
+}
+
+bool KeyboardCrosshair::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const auto* e = static_cast<const QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Escape && shown_) {
+            release();
+            return true;
+        }
+        if (const std::optional<CrosshairKey> k = CrosshairKeyOf(*e)) {
+            key(*k, e->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        release();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        release();
+        mouseHeld_ = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        mouseHeld_ = static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace telvaro

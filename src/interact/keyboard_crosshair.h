@@ -1,0 +1,116 @@
+// The crosshair driven from the keyboard while the plot area has the focus. It is the
+// mouse crosshair: its keys call the same three handlers, as a held left button would.
+#pragma once
+
+#include "interact/crosshair.h"
+#include "plot/traced_samples.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class QKeyEvent;
+
+namespace telvaro {
+
+// What a key does to the keyboard crosshair.
+enum class CrosshairKey {
+    Left,     // one pixel column left (Shift: ten)
+    Right,    // one pixel column right (Shift: ten)
+    Up,       // one pixel row up (Shift: ten); ends following a curve
+    Down,     // one pixel row down (Shift: ten); ends following a curve
+    Home,     // the left inner edge
+    End,      // the right inner edge
+    PageUp,   // the top inner edge; ends following a curve
+    PageDown, // the bottom inner edge; ends following a curve
+    Curve1,   // onto curve 1's sample in the crosshair's column, and follow it
+    Curve2,   // the same for curve 2
+    Curve3,   // the same for curve 3
+};
+
+// The crosshair key a key event means: the arrows, Home, End, Page Up and Page Down, with
+// or without Shift, from the main keys or the keypad, and the digits 1, 2 and 3. nullopt
+// for every other key and for any of them held with Ctrl, Alt or Meta (those belong to the
+// window's access keys and to the desktop).
+std::optional<CrosshairKey> CrosshairKeyOf(const QKeyEvent& e);
+
+// Keys and focus of the plot area, turned into calls of the crosshair handlers with button
+// 1 at the keyboard's own position, kept in logical pixels of the inner area and handed to
+// the handlers in the plot area's current scale, as the mouse's positions are:
+// - the first crosshair key shows the crosshair (MouseDown and MouseMove) where the
+//   keyboard last left it, the centre of the inner area the first time; the key does
+//   nothing else;
+// - each further crosshair key is a MouseMove to the position it leads to, which never
+//   leaves the inner area;
+// - Escape, the focus leaving the plot area (which also happens when the window is
+//   deactivated) and a mouse press in the plot area take it away with MouseUp. The press
+//   then goes on to the plot area, where it starts a drag of the mouse crosshair.
+// Curve keys work only while a plot is shown (setTracedCurves), and only for a curve the
+// plot traced: a hidden curve's key does nothing, as does every curve key before the
+// first plot and after a clear. While a curve is followed, Left, Right, Home and End keep
+// the horizontal line on that curve's sample in each new column.
+// While a mouse button is held in the plot area, the mouse owns the crosshair and the keys
+// do nothing.
+class KeyboardCrosshair : public QObject {
+    Q_OBJECT
+public:
+    // Drives `crosshair`, whose surface is the plot area's. Install it as the event filter
+    // of the plot area's widget to hand it that widget's keys, focus and mouse presses.
+    explicit KeyboardCrosshair(Crosshair& crosshair, QObject* parent = nullptr);
+
+    // What the plot now on the screen traced; nullopt before the first plot and after a
+    // clear.
+    void setTracedCurves(std::optional<TracedCurves> traced);
+
+    // One crosshair key; Shift makes the steps ten pixels. False when it did nothing.
+    bool key(CrosshairKey key, bool shift = false);
+    // Takes the crosshair away (MouseUp), if it is shown.
+    void release();
+
+    bool shown() const { return shown_; }
+    // Where the crosshair is, or will show on the next key: a logical pixel of the inner
+    // area. While a curve is followed, the row its value falls in.
+    QPoint position() const;
+    // The curve followed (1..3), or 0.
+    int followedCurve() const { return followed_; }
+    // The text of the last spokenReadoutChanged.
+    QString spokenReadout() const { return spoken_; }
+
+signals:
+    // What a screen reader should say: emitted after every keyboard move with
+    //   "X: <x>, Y: <y>; curve 1 <v1>, curve 2 <v2>, curve 3 <v3>; following curve <k>"
+    // where x and y are the crosshair's position and v1..v3 the traced samples in its
+    // column, all in the readout's "0.###" format with the user's decimal separator. Only
+    // curves the shown plot traced are listed, and none before the first plot or after a
+    // clear (the "; curve ..." part is then left out); "; following curve <k>" is there
+    // only while a curve is followed. Emitted with "" when the crosshair goes away.
+    void spokenReadoutChanged(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void show();
+    void moveTo(QPoint pixel);
+    void snapTo(int curve);
+    void update();
+    std::optional<float> curveValue(int curve, int column);
+
+    Crosshair& crosshair_;
+    std::optional<TracedCurves> traced_;
+    // The traced samples of one column, by curve number: each move looks them up once.
+    int samplesColumn_ = -1;
+    std::array<std::optional<float>, 4> samples_;
+    std::optional<QPoint> pixel_; // unset until the first key
+    int followed_ = 0;
+    float followedValue_ = 0;
+    bool shown_ = false;
+    bool mouseHeld_ = false;
+    float x_ = 0, y_ = 0; // what the handlers were last given
+    QString spoken_;
+};
+
+} // namespace telvaro

@@ -1,0 +1,512 @@
+// The keyboard crosshair on a stand-in window: a field, the plot area and another field,
+// driven by real key, focus and mouse events; the crosshair read from the surface's
+// pixels, the readout from two labels, the spoken text from the signal.
+#include "interact/crosshair.h"
+#include "interact/keyboard_crosshair.h"
+#include "plot/auto_scale.h"
+#include "plot/plot_curves.h"
+#include "plot/plot_settings.h"
+#include "plot/traced_samples.h"
+#include "surface/surface_widget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+using namespace telvaro;
+
+namespace {
+
+constexpr Colour Back = Rgb(239, 239, 222);
+constexpr Colour Yellow = Rgb(255, 255, 0);
+constexpr Colour CurveColour[] = {0, Rgb(255, 0, 0), Rgb(0, 0, 255), Rgb(0, 192, 192)};
+constexpr int Border = 2;
+constexpr int W = 677, H = 261;    // the plot area's inner size in pixels
+constexpr QPoint Centre(338, 130); // its middle pixel
+
+using Picture = std::vector<Colour>;
+
+Picture screenPixels(const Surface& s) {
+    Picture px;
+    px.reserve(std::size_t(W) * H);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            px.push_back(s.screenPixel(x, y));
+        }
+    }
+    return px;
+}
+
+Colour at(const Picture& px, int x, int y) {
+    return px[std::size_t(y) * W + x];
+}
+
+// A crosshair at column cx and row cy on a picture: the dots (every other pixel, from the
+// raster's origin) of both lines XORed with the pen, where the lines cross twice.
+Picture withCrosshair(Picture px, QPoint c, Colour pen) {
+    for (int y = 0; y < H; y += 2) {
+        px[std::size_t(y) * W + c.x()] ^= pen;
+    }
+    for (int x = 0; x < W; x += 2) {
+        px[std::size_t(c.y()) * W + x] ^= pen;
+    }
+    return px;
+}
+
+// The column and the row where a crosshair stands over `before`: those with the most
+// changed pixels; (-1, -1) when nothing changed.
+QPoint crosshairOver(const Picture& before, const Picture& now) {
+    std::vector<int> columns(W), rows(H);
+    bool any = false;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            if (at(before, x, y) != at(now, x, y)) {
+                ++columns[std::size_t(x)];
+                ++rows[std::size_t(y)];
+                any = true;
+            }
+        }
+    }
+    if (!any) {
+        return {-1, -1};
+    }
+    return QPoint(int(std::max_element(columns.begin(), columns.end()) - columns.begin()),
+                  int(std::max_element(rows.begin(), rows.end()) - rows.begin()));
+}
+
+// A key written as in the tables: "Left", "S-Left" (with Shift), "Home", "PgUp", "1", "Esc".
+struct Key {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+Key keyOf(QString name) {
+    Qt::KeyboardModifiers modifiers;
+    if (name.startsWith("S-")) {
+        modifiers = Qt::ShiftModifier;
+        name = name.mid(2);
+    }
+    static const QHash<QString, Qt::Key> keys{
+        {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},
+        {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
+        {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+        {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown},
+        {"1", Qt::Key_1},         {"2", Qt::Key_2},
+        {"3", Qt::Key_3},         {"Esc", Qt::Key_Escape},
+        {"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab}};
+    if (!keys.contains(name)) {
+        qFatal("no key %s", qPrintable(name));
+    }
+    return {keys.value(name), modifiers};
+}
+
+// "Right x5" stands for five Rights.
+QStringList expand(const QString& sequence) {
+    QStringList out;
+    const QStringList words = sequence.split(' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i + 1 < words.size() && words[i + 1].startsWith('x')) {
+            const int times = words[i + 1].mid(1).toInt();
+            for (int t = 0; t < times; ++t) {
+                out << words[i];
+            }
+            ++i;
+        } else {
+            out << words[i];
+        }
+    }
+    return out;
+}
+
+// A window with a field before the plot area and one after it, wired as frmMain wires
+// the plot area: the mouse signals to the three handlers, the keyboard crosshair as the
+// plot area's event filter.
+struct Stand {
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    SurfaceWidget* widget = new SurfaceWidget(QSize(W, H), Back, Border, &window);
+    QLineEdit* after = new QLineEdit(&window);
+    QLabel* lblXcord = new QLabel(widget);
+    QLabel* lblYcord = new QLabel(widget);
+    PlotSettings settings;
+    Crosshair cross{widget->surface(), settings, {}, {}};
+    KeyboardCrosshair keys{cross};
+    QSignalSpy spoken{&keys, &KeyboardCrosshair::spokenReadoutChanged};
+    Qt::MouseButtons held;
+
+    Stand() {
+        AssignPlotDefaults(settings);
+        before->setGeometry(0, 0, 100, 24);
+        widget->move(0, 30);
+        after->setGeometry(0, 30 + H + 2 * Border + 6, 100, 24);
+        window.resize(W + 2 * Border, 30 + H + 2 * Border + 36);
+        widget->setFocusPolicy(Qt::StrongFocus);
+        QWidget::setTabOrder(before, widget);
+        QWidget::setTabOrder(widget, after);
+        lblXcord->move(237, 2);
+        lblYcord->move(401, 2);
+        cross.readout = {[this](const QString& s) { lblXcord->setText(s); },
+                         [this](const QString& s) { lblYcord->setText(s); }};
+        widget->installEventFilter(&keys);
+        QObject::connect(widget, &SurfaceWidget::mouseDown,
+                         [this](std::int16_t b, std::int16_t s, float x, float y) {
+                             picDiagram_MouseDown(cross, b, s, x, y);
+                         });
+        QObject::connect(widget, &SurfaceWidget::mouseMove,
+                         [this](std::int16_t b, std::int16_t s, float x, float y) {
+                             picDiagram_MouseMove(cross, b, s, x, y);
+                         });
+        QObject::connect(widget, &SurfaceWidget::mouseUp,
+                         [this](std::int16_t b, std::int16_t s, float x, float y) {
+                             picDiagram_MouseUp(cross, b, s, x, y);
+                         });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(widget->hasFocus());
+    }
+
+    Surface& pic() { return widget->surface(); }
+
+    // The three curves as the plot command draws them, and the plot told to the keys.
+    void plot() {
+        pic().SetAutoRedraw(false);
+        pic().SetScaleMode(ScaleMode::Pixels);
+        const std::int32_t n = std::int32_t(pic().ScaleWidth());
+        AutoScale(pic(), settings, settings.xMin, settings.xMax, n);
+        PlotCurves(pic(), settings, settings.xMin, settings.xMax, n);
+        keys.setTracedCurves(TracedBy(settings, n));
+    }
+
+    void type(const QString& sequence) {
+        for (const QString& name : expand(sequence)) {
+            const Key k = keyOf(name);
+            QTest::keyClick(QApplication::focusWidget(), k.key, k.modifiers);
+        }
+    }
+
+    void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button) {
+        held = type == QEvent::MouseButtonRelease ? held & ~Qt::MouseButtons(button)
+               : type == QEvent::MouseButtonPress ? held | button
+                                                  : held;
+        const QPointF local(p.x() + Border + 0.5, p.y() + Border + 0.5);
+        QMouseEvent e(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    }
+
+    QString readout() const { return lblXcord->text() + "|" + lblYcord->text(); }
+    QString lastSpoken() const {
+        return spoken.isEmpty() ? QString("(nothing)") : spoken.last().at(0).toString();
+    }
+};
+
+} // namespace
+
+class TestKeyboardCrosshair : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void keysMoveTheCrosshair_data();
+    void keysMoveTheCrosshair();
+    void snapsOntoTheTracedSample_data();
+    void snapsOntoTheTracedSample();
+    void hiddenCurveKeyDoesNothing();
+    void curveKeysDoNothingWithoutAPlot();
+    void releasedBy_data();
+    void releasedBy();
+    void keysLeaveAMouseDragAlone();
+    void spokenTextHasTheUsersSeparator();
+    void focusMarkFromTheKeyboardOnly();
+};
+
+void TestKeyboardCrosshair::keysMoveTheCrosshair_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QPoint>("pixel"); // where the crosshair stands after them
+    QTest::newRow("the first key shows it in the middle") << "Right" << Centre;
+    QTest::newRow("an arrow as the first key does not step") << "Up" << Centre;
+    QTest::newRow("Right") << "Right Right" << QPoint(339, 130);
+    QTest::newRow("Left") << "Right Left x2" << QPoint(336, 130);
+    QTest::newRow("Up") << "Right Up" << QPoint(338, 129);
+    QTest::newRow("Down") << "Right Down x3" << QPoint(338, 133);
+    QTest::newRow("Shift+Right") << "Right S-Right" << QPoint(348, 130);
+    QTest::newRow("Shift+Left") << "Right S-Left x2" << QPoint(318, 130);
+    QTest::newRow("Shift+Up") << "Right S-Up" << QPoint(338, 120);
+    QTest::newRow("Shift+Down") << "Right S-Down" << QPoint(338, 140);
+    QTest::newRow("Home") << "Right Home" << QPoint(0, 130);
+    QTest::newRow("End") << "Right End" << QPoint(676, 130);
+    QTest::newRow("Page Up") << "Right PgUp" << QPoint(338, 0);
+    QTest::newRow("Page Down") << "Right PgDn" << QPoint(338, 260);
+    QTest::newRow("not past the left edge") << "Right Home Left S-Left" << QPoint(0, 130);
+    QTest::newRow("not past the right edge") << "Right End Right S-Right" << QPoint(676, 130);
+    QTest::newRow("not past the top edge") << "Right PgUp Up S-Up" << QPoint(338, 0);
+    QTest::newRow("not past the bottom edge") << "Right PgDn Down S-Down" << QPoint(338, 260);
+    QTest::newRow("Shift near an edge stops at it")
+        << "Right End S-Left S-Right" << QPoint(676, 130);
+    QTest::newRow("shown again where it was left") << "Right Right Esc Left" << QPoint(339, 130);
+    QTest::newRow("a corner, left and shown again") << "Home Home PgDn Esc PgUp" << QPoint(0, 260);
+}
+
+void TestKeyboardCrosshair::keysMoveTheCrosshair() {
+    QFETCH(QString, keys);
+    QFETCH(QPoint, pixel);
+    Stand s;
+    const Picture before = screenPixels(s.pic());
+    s.type(keys);
+    const Picture now = screenPixels(s.pic());
+    QCOMPARE(crosshairOver(before, now), pixel);
+    QVERIFY(now == withCrosshair(before, pixel, Yellow));
+    // Before any plot the plot area measures in twips, 15 to a pixel.
+    const QString x = QString::number(pixel.x() * 15) + ".",
+                  y = QString::number(pixel.y() * 15) + ".";
+    QCOMPARE(s.readout(), "X: " + x + "| Y: " + y);
+    QCOMPARE(s.lastSpoken(), "X: " + x + ", Y: " + y);
+    QVERIFY(s.widget->hasFocus());
+}
+
+void TestKeyboardCrosshair::snapsOntoTheTracedSample_data() {
+    // Samples are x = float(4 / 677) * i, which puts sample i in pixel column i; the values
+    // are the curve formulas there, rounded to floats, then to "0.###".
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("curve");  // whose pixels the horizontal line must lie on
+    QTest::addColumn<int>("column"); // of the vertical line
+    QTest::addColumn<QString>("yReadout");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("curve 2 in the middle")
+        << "Right 2" << 2 << 338 << " Y: 4.081"
+        << "X: 1.997, Y: 4.081; curve 1 4.838, curve 2 4.081, curve 3 3.453; following curve 2";
+    QTest::newRow("then five to the left, still on curve 2")
+        << "Right 2 Left x5" << 2 << 333 << " Y: 3.884"
+        << "X: 1.968, Y: 3.884; curve 1 4.61, curve 2 3.884, curve 3 3.196; following curve 2";
+    QTest::newRow("Shift+Right follows too")
+        << "Right 3 S-Left x3 S-Right" << 3 << 318 << " Y: 2.582"
+        << "X: 1.879, Y: 2.582; curve 1 3.818, curve 2 3.317, curve 3 2.582; following curve 3";
+    QTest::newRow("curve 1 at its minimum, sample 84")
+        << "Home Home S-Right x8 Right x4 1" << 1 << 84 << " Y: -0.74"
+        << "X: 0.496, Y: -0.74; curve 1 -0.74, curve 2 0.503, curve 3 0.41; following curve 1";
+    QTest::newRow("curve 2 at its maximum, the last column")
+        << "End End 2" << 2 << 676 << " Y: 21.342"
+        << "X: 3.994, Y: 21.342; curve 1 16.473, curve 2 21.342, curve 3 15.161; following curve 2";
+    QTest::newRow("curve 1 followed to End: its first sample in the last column")
+        << "Home Home 1 End" << 1 << 676 << " Y: 16.473"
+        << "X: 3.994, Y: 16.473; curve 1 16.473, curve 2 21.342, curve 3 15.161; following curve 1";
+    QTest::newRow("curve 3 at the left edge")
+        << "Home Home 3" << 3 << 0 << " Y: 0."
+        << "X: 0., Y: 0.; curve 1 1., curve 2 0., curve 3 0.; following curve 3";
+    QTest::newRow("from curve 3 to curve 1 in the same column")
+        << "Home Home Right 3 1" << 1 << 1 << " Y: 0.999"
+        << "X: 0.006, Y: 0.999; curve 1 0.999, curve 2 0.007, curve 3 0.035; following curve 1";
+    // Up and Down leave the curve from the row its value lies in (204 for 4.081).
+    QTest::newRow("Up ends following") << "Right 2 Up" << 0 << 338 << " Y: 4.167"
+                                       << "X: 1.997, Y: 4.167; curve 1 4.838, curve 2 4.081, "
+                                          "curve 3 3.453";
+    QTest::newRow("Down ends following") << "Right 2 Down" << 0 << 338 << " Y: 3.998"
+                                         << "X: 1.997, Y: 3.998; curve 1 4.838, curve 2 4.081, "
+                                            "curve 3 3.453";
+    QTest::newRow("Page Up ends following") << "Right 2 PgUp Left" << 0 << 337 << " Y: 21.342"
+                                            << "X: 1.991, Y: 21.342; curve 1 4.795, curve 2 "
+                                               "4.041, curve 3 3.4";
+    // Shown again after Escape at the pixel it was left on, row 204, whose top edge is 4.083.
+    QTest::newRow("Escape ends following") << "Right 2 Esc Left" << 0 << 338 << " Y: 4.083"
+                                           << "X: 1.997, Y: 4.083; curve 1 4.838, curve 2 4.081, "
+                                              "curve 3 3.453";
+}
+
+void TestKeyboardCrosshair::snapsOntoTheTracedSample() {
+    QFETCH(QString, keys);
+    QFETCH(int, curve);
+    QFETCH(int, column);
+    QFETCH(QString, yReadout);
+    QFETCH(QString, spoken);
+    Stand s;
+    s.plot();
+    const Picture before = screenPixels(s.pic());
+    s.type(keys);
+    const Picture now = screenPixels(s.pic());
+    const QPoint cross = crosshairOver(before, now);
+    QCOMPARE(cross.x(), column);
+    QVERIFY(now == withCrosshair(before, cross, Yellow));
+    QCOMPARE(s.lblYcord->text(), yReadout);
+    QCOMPARE(s.lastSpoken(), spoken);
+    if (curve != 0) {
+        // The line goes through a pixel the curve's tracing coloured in that column.
+        QCOMPARE(at(before, column, cross.y()), CurveColour[curve]);
+        QCOMPARE(s.keys.followedCurve(), curve);
+    } else {
+        QCOMPARE(s.keys.followedCurve(), 0);
+    }
+}
+
+void TestKeyboardCrosshair::hiddenCurveKeyDoesNothing() {
+    Stand s;
+    s.settings.curveShown[2] = 0;
+    s.plot();
+    s.type("Right");
+    const Picture shown = screenPixels(s.pic());
+    const qsizetype told = s.spoken.size();
+    s.type("2");
+    QCOMPARE(s.spoken.size(), told);
+    QVERIFY(screenPixels(s.pic()) == shown);
+    QCOMPARE(s.keys.followedCurve(), 0);
+    // Without curve 2 the y range is the other two's, -0.74 to 16.47: y at row 130 is 7.899.
+    QCOMPARE(s.lastSpoken(), "X: 1.997, Y: 7.899; curve 1 4.838, curve 3 3.453");
+    s.type("1");
+    QCOMPARE(s.lastSpoken(), "X: 1.997, Y: 4.838; curve 1 4.838, curve 3 3.453; following curve 1");
+}
+
+void TestKeyboardCrosshair::curveKeysDoNothingWithoutAPlot() {
+    Stand s;
+    const Picture empty = screenPixels(s.pic());
+    s.type("1 2 3");
+    QCOMPARE(s.spoken.size(), 0);
+    QVERIFY(screenPixels(s.pic()) == empty);
+    QCOMPARE(s.readout(), QString("|"));
+    s.type("Right");
+    const Picture shown = screenPixels(s.pic());
+    s.type("1 2 3");
+    QCOMPARE(s.spoken.size(), 1);
+    QVERIFY(screenPixels(s.pic()) == shown);
+    s.type("Esc");
+
+    // After a plot and a clear, the curves are gone to the keys as well.
+    s.plot();
+    s.keys.setTracedCurves(std::nullopt);
+    s.type("Left");
+    const qsizetype told = s.spoken.size();
+    const Picture cleared = screenPixels(s.pic());
+    s.type("2");
+    QCOMPARE(s.spoken.size(), told);
+    QVERIFY(screenPixels(s.pic()) == cleared);
+    QVERIFY(!s.lastSpoken().contains("curve"));
+}
+
+void TestKeyboardCrosshair::releasedBy_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("focus"); // where the focus is afterwards
+    QTest::newRow("Escape") << "Esc"
+                            << "plot";
+    QTest::newRow("Tab") << "Tab"
+                         << "after";
+    QTest::newRow("Shift+Tab") << "Backtab"
+                               << "before";
+    QTest::newRow("a click elsewhere") << "click"
+                                       << "after";
+    QTest::newRow("the window deactivated") << "deactivate"
+                                            << "";
+    QTest::newRow("a mouse press in the plot area") << "press"
+                                                    << "plot";
+}
+
+void TestKeyboardCrosshair::releasedBy() {
+    QFETCH(QString, how);
+    QFETCH(QString, focus);
+    Stand s;
+    s.plot();
+    const Picture before = screenPixels(s.pic());
+    s.type("Right S-Up 2 Left x3");
+    QVERIFY(screenPixels(s.pic()) != before);
+    std::unique_ptr<QWidget> other;
+    if (how == "click") {
+        QTest::mouseClick(s.after, Qt::LeftButton);
+    } else if (how == "deactivate") {
+        other = std::make_unique<QWidget>();
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other.get()));
+    } else if (how == "press") {
+        s.mouse(QEvent::MouseButtonPress, {20, 30}, Qt::LeftButton);
+    } else {
+        s.type(how);
+    }
+    // Every pixel is back, and the release did what a mouse release does.
+    QVERIFY(screenPixels(s.pic()) == before);
+    QCOMPARE(s.lastSpoken(), QString());
+    QVERIFY(!s.keys.shown());
+    if (how == "press") {
+        // The press goes on to start a mouse drag: its readout, and no crosshair yet.
+        QCOMPARE(s.readout(), "X: 0.118| Y: 18.804");
+        QVERIFY(!s.pic().AutoRedraw());
+        s.mouse(QEvent::MouseMove, {25, 30}, Qt::NoButton);
+        QCOMPARE(crosshairOver(before, screenPixels(s.pic())), QPoint(25, 30));
+        s.mouse(QEvent::MouseButtonRelease, {25, 30}, Qt::LeftButton);
+        QVERIFY(screenPixels(s.pic()) == before);
+    } else {
+        QCOMPARE(s.readout(), QString("|"));
+        QVERIFY(s.pic().AutoRedraw());
+        QCOMPARE(s.pic().DrawMode(), DrawMode::CopyPen);
+        QCOMPARE(s.pic().DrawStyle(), DrawStyle::Solid);
+    }
+    QWidget* expected = focus == "plot"     ? static_cast<QWidget*>(s.widget)
+                        : focus == "after"  ? s.after
+                        : focus == "before" ? s.before
+                                            : nullptr;
+    if (expected) {
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
+}
+
+void TestKeyboardCrosshair::keysLeaveAMouseDragAlone() {
+    Stand s;
+    s.plot();
+    const Picture before = screenPixels(s.pic());
+    s.mouse(QEvent::MouseButtonPress, {100, 50}, Qt::LeftButton);
+    s.mouse(QEvent::MouseMove, {100, 50}, Qt::NoButton);
+    const Picture dragged = screenPixels(s.pic());
+    s.type("Right 2 End");
+    QVERIFY(screenPixels(s.pic()) == dragged);
+    QCOMPARE(s.spoken.size(), 0);
+    s.mouse(QEvent::MouseButtonRelease, {100, 50}, Qt::LeftButton);
+    QVERIFY(screenPixels(s.pic()) == before);
+    // Once the button is up, the keys are back.
+    s.type("Right");
+    QCOMPARE(crosshairOver(before, screenPixels(s.pic())), Centre);
+}
+
+void TestKeyboardCrosshair::spokenTextHasTheUsersSeparator() {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Stand s;
+    s.plot();
+    s.type("Right 2");
+    QCOMPARE(s.lastSpoken(),
+             "X: 1,997, Y: 4,081; curve 1 4,838, curve 2 4,081, curve 3 3,453; following curve 2");
+    QCOMPARE(s.readout(), "X: 1,997| Y: 4,081");
+}
+
+void TestKeyboardCrosshair::focusMarkFromTheKeyboardOnly() {
+    Stand s;
+    s.plot();
+    const QImage inner0 = s.widget->grab(s.widget->innerRect()).toImage();
+    const QImage framed = s.widget->grab().toImage(); // focused by Tab in the stand
+    QVERIFY(s.widget->focusMarkShown());
+    s.type("Tab");
+    QVERIFY(!s.widget->focusMarkShown());
+    const QImage plain = s.widget->grab().toImage();
+    QVERIFY(plain != framed);
+    // Only the frame differs: the drawing area is the same with and without the mark.
+    QCOMPARE(s.widget->grab(s.widget->innerRect()).toImage(), inner0);
+    QCOMPARE(framed.copy(QRect(Border, Border, W, H)), plain.copy(QRect(Border, Border, W, H)));
+    // Shift+Tab from the next field: marked again.
+    s.type("Backtab");
+    QVERIFY(s.widget->hasFocus());
+    QVERIFY(s.widget->focusMarkShown());
+    QCOMPARE(s.widget->grab().toImage(), framed);
+    // Focused by a click: no mark.
+    s.type("Tab");
+    QTest::mouseClick(s.widget, Qt::LeftButton, {}, QPoint(100, 100));
+    QVERIFY(s.widget->hasFocus());
+    QVERIFY(!s.widget->focusMarkShown());
+    QCOMPARE(s.widget->grab().toImage(), plain);
+}
+
+std::unique_ptr<QObject> makeKeyboardCrosshairTests() {
+    return std::make_unique<TestKeyboardCrosshair>();
+}
+
+#include "tst_keyboard_crosshair.moc"
