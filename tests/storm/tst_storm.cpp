@@ -122,7 +122,12 @@ void TestStorm::storm() {
         QVERIFY2(comparedWithoutCrosshair,
                  qPrintable(QString("seed %1: no picture was compared").arg(seed)));
     }
-    // Exit comes last, the way a user ends the session.
+    // Exit comes last, the way a user ends the session: with the window back on the screen
+    // and active, since the storm may have left it hidden, minimised or behind another.
+    w->showNormal();
+    w->activateWindow();
+    QVERIFY2(QTest::qWaitForWindowActive(w.get()),
+             qPrintable(QString("seed %1: the window did not come back").arg(seed)));
     QTest::keyClick(w.get(), Qt::Key_E, Qt::AltModifier);
     QTRY_VERIFY2(!w->isVisible(), qPrintable(QString("seed %1: Alt+E did not close").arg(seed)));
 }
