@@ -19,6 +19,7 @@ class QPushButton;
 namespace telvaro {
 
 class ParameterFields;
+class PlotAccessibility;
 class ReadoutLabel;
 class SurfaceWidget;
 struct ControlSpec;
@@ -36,6 +37,8 @@ public:
     QWidget* control(const QString& name) const;
 
     PlotSettings& settings() { return settings_; }
+    // The plot area as a screen reader has it; its readout is what the crosshair says.
+    PlotAccessibility* plotAccessibility() const { return plotAccessibility_; }
     Surface& windowSurface();
     Surface& plotSurface();
 
@@ -57,6 +60,7 @@ private:
 
     SurfaceWidget* canvas_ = nullptr; // the window's own drawing surface, behind the controls
     SurfaceWidget* picDiagram_ = nullptr;
+    PlotAccessibility* plotAccessibility_ = nullptr;
     ReadoutLabel* lblXcord_ = nullptr;
     ReadoutLabel* lblYcord_ = nullptr;
     std::array<QLineEdit*, 5> txtPar_{};
