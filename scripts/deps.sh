@@ -6,10 +6,11 @@ set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2)
 # The tests also run the program as desktops do: under a window manager, with composed
-# input read back through the selection, as a Debian package, and through the
-# accessibility bus that screen readers use.
+# input read back through the selection, as a Debian package, through the accessibility
+# bus that screen readers use, and with a screen reader that speaks through espeak-ng.
 test_pkgs=(xvfb xdotool imagemagick desktop-file-utils openbox x11-utils xclip libx11-data
-           lintian dpkg-dev appstream at-spi2-core python3-pyatspi dbus-daemon)
+           lintian dpkg-dev appstream at-spi2-core python3-pyatspi dbus-daemon
+           orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;
