@@ -8,8 +8,9 @@ running from its runtime directory at the end is ended by process id. Orca allow
 instance per user: the tests that use this must not run side by side (a CTest resource
 lock), and a run that finds another Orca fails rather than touch it.
 
-Used by the tst_orca*.py scripts:  orca_session.main(body) runs body(session) on a bus of
-its own and turns its checks into the exit status.
+Used by tst_orca.py: orca_session.main(script, body, usage) runs body(session, *arguments)
+on a bus of its own and turns its checks into the exit status. With TELVARO_ORCA_KEEP_LOG
+set to a file name, Orca's debug log is copied there at the end.
 """
 
 import json
@@ -128,6 +129,23 @@ class OrcaLog:
             return needle in f.read()
 
 
+def other_orcas():
+    """The Orcas this user runs, as Orca itself looks for them: by process name."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/comm" % entry) as f:
+                if f.read().strip() != "orca":
+                    continue
+            if os.stat("/proc/" + entry).st_uid == os.getuid():
+                found.append(int(entry))
+        except OSError:  # gone already
+            pass
+    return found
+
+
 def display_in_use(n):
     return (os.path.exists("/tmp/.X%d-lock" % n)
             or os.path.exists("/tmp/.X11-unix/X%d" % n))
@@ -215,6 +233,12 @@ class Session:
             f.write("from orca import debug\n"
                     "if debug.debugFile:\n"
                     "    debug.debugFile.reconfigure(line_buffering=True)\n")
+        # Orca will not start while another Orca of this user runs: a run of another
+        # build's tests, say. Wait for that one to end rather than fail at once.
+        if not wait(lambda: not other_orcas(), 60):
+            print("another Orca of this user is still running: %s" % other_orcas(),
+                  file=sys.stderr)
+            return False
         path = os.path.join(self.base, "orca-debug.log")
         self.orca = self._start(["orca", "--user-prefs", prefs, "--debug", "--debug-file",
                                  path], "orca")
@@ -286,14 +310,13 @@ def on_session_bus(body, args):
         check(False, "the run went to its end (%s: %s)" % (type(e).__name__, e))
     finally:
         session.close()
-        if failures:
-            # What Orca heard and said, for whoever looks into the failure.
-            kept = os.environ.get("TELVARO_ORCA_KEEP_LOG")
-            if kept and os.path.exists(os.path.join(base, "orca-debug.log")):
-                shutil.copy(os.path.join(base, "orca-debug.log"), kept)
-                print("Orca's log kept in", kept, file=sys.stderr)
-            if session.log:
-                print("Orca said:", session.log.spoken, file=sys.stderr)
+        # Orca's whole log, for whoever wants to read what it heard and said.
+        kept = os.environ.get("TELVARO_ORCA_KEEP_LOG")
+        if kept and os.path.exists(os.path.join(base, "orca-debug.log")):
+            shutil.copy(os.path.join(base, "orca-debug.log"), kept)
+            print("Orca's log kept in", kept)
+        if failures and session.log:
+            print("Orca said:", session.log.spoken, file=sys.stderr)
         shutil.rmtree(base, ignore_errors=True)
     if failures:
         print("%d check(s) failed:" % len(failures), file=sys.stderr)
