@@ -9,7 +9,8 @@ instance per user: the tests that use this must not run side by side (a CTest re
 lock), and a run that finds another Orca fails rather than touch it.
 
 Used by tst_orca.py: orca_session.main(script, body, usage) runs body(session, *arguments)
-on a bus of its own and turns its checks into the exit status. With TELVARO_ORCA_KEEP_LOG
+on a bus of its own, with Xvfb and speech-dispatcher started (body starts Orca when it
+wants it), and turns its checks into the exit status. With TELVARO_ORCA_KEEP_LOG
 set to a file name, Orca's debug log is copied there at the end.
 """
 
@@ -302,8 +303,7 @@ def on_session_bus(body, args):
     session = Session(base)
     try:
         if (check(session.start_xvfb(), "Xvfb started")
-                and check(session.start_speech(), "speech-dispatcher started")
-                and check(session.start_orca(), "Orca started and ready")):
+                and check(session.start_speech(), "speech-dispatcher started")):
             body(session, *args)
     except Exception as e:  # a tool that failed or a bus that broke: say so, fail
         traceback.print_exc()

@@ -68,13 +68,26 @@ def expect_spoken(session, text, what, timeout=10.0):
                  "%s: Orca says %r (it said: %s)" % (what, text, session.log.since_mark()))
 
 
+def first_field_focused(root):
+    field = orca_session.find(root, "text", FIELDS[0])
+    return field is not None and field.getState().contains(orca_session.pyatspi.STATE_FOCUSED)
+
+
 def start(session, binary, *args):
+    """Starts the program, then Orca, which takes up the window that is open: a program
+    that has only just reached the accessibility bus may tell of its first focus before
+    a reader that is running already has heard of the program."""
     orca_session.pyatspi.Registry.registerEventListener(on_focus, FOCUSED)
     app = session.launch([binary, *args])
     root = orca_session.wait(lambda: orca_session.find_app(app.pid), 20)
     if not check(root is not None, "the program appears on the accessibility bus"):
         return None
-    first = expect_spoken(session, FIELD_SPOKEN % FIELDS[0], "at start", 20)
+    if not check(orca_session.wait(lambda: first_field_focused(root), 10),
+                 "at start the field %r has the focus" % FIELDS[0]):
+        return None
+    if not check(session.start_orca(), "Orca started and ready"):
+        return None
+    first = expect_spoken(session, FIELD_SPOKEN % FIELDS[0], "Orca starts", 20)
     return root if first else None
 
 
