@@ -1,7 +1,8 @@
 // The window as the program opens it, with a stand-in for the keyboard crosshair: while the
 // plot area has the focus, each Right arrow hands the next of the texts given on the
-// command line to the plot area's accessible side, and Escape hands it the empty text. The
-// screen-reader tests drive that side with texts of their own through it.
+// command line to the plot area's accessible side; Escape and the focus leaving the plot
+// area hand it the empty text. The screen-reader tests drive that side with texts of their
+// own through it.
 //
 // Usage: readout_host TEXT...
 #include "app/main_window.h"
@@ -20,6 +21,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            window_->plotAccessibility()->setReadout(QString());
+        }
         if (event->type() != QEvent::KeyPress) {
             return QObject::eventFilter(watched, event);
         }

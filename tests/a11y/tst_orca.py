@@ -33,6 +33,7 @@ PLOT_NAME = "Plot area"
 # How Orca 43 speaks a focused object: its name, then its role, as one sentence.
 FIELD_SPOKEN = "%s text."
 PLOT_SPOKEN = "Plot area chart."
+NEXT_SPOKEN = "Phase push button."  # the control after the plot area in the tab order
 
 # Readouts for the stand-in, as the keyboard crosshair would say them before a plot (in
 # twips), after a plot, and while it follows a curve.
@@ -156,6 +157,16 @@ def keyboard(session, binary):
           "each Right moves %d twips to the right (x: %s)" % (TWIPS_PER_PIXEL, xs))
 
 
+def give_readout(session, readout):
+    session.log.set_mark()
+    del focus_events[:]
+    session.xdotool("key", "Right")
+    check(orca_session.wait(lambda: (readout, PLOT_NAME) in focus_events, 10),
+          "%r goes out as %s for a child of the plot area named by it (seen: %s)"
+          % (readout, FOCUSED, focus_events))
+    expect_spoken(session, readout, "Right with a readout to give")
+
+
 def readouts(session, host):
     if not start(session, host, *READOUTS):
         return
@@ -163,20 +174,25 @@ def readouts(session, host):
         session.xdotool("key", "Tab")
     if not expect_spoken(session, PLOT_SPOKEN, "five Tabs from start"):
         return
-    for readout in READOUTS:
-        session.log.set_mark()
-        del focus_events[:]
-        session.xdotool("key", "Right")
-        check(orca_session.wait(lambda: (readout, PLOT_NAME) in focus_events, 10),
-              "%r goes out as %s for a child of the plot area named by it (seen: %s)"
-              % (readout, FOCUSED, focus_events))
-        expect_spoken(session, readout, "Right with a readout to give")
+    give_readout(session, READOUTS[0])
+    give_readout(session, READOUTS[1])
+    # The crosshair taken away in the plot area: the plot area itself is spoken again.
     session.log.set_mark()
     del focus_events[:]
     session.xdotool("key", "Escape")
     check(orca_session.wait(lambda: any(n == PLOT_NAME for n, _ in focus_events), 10),
-        "with no readout the plot area has the focus again (seen: %s)" % focus_events)
+          "with no readout the plot area has the focus again (seen: %s)" % focus_events)
     expect_spoken(session, PLOT_SPOKEN, "Escape, no readout")
+    give_readout(session, READOUTS[2])
+    # Taken away as the focus leaves: the reader goes on to the next control, and the plot
+    # area does not call it back.
+    session.log.set_mark()
+    tab = session.log.mark
+    session.xdotool("key", "Tab")
+    expect_spoken(session, NEXT_SPOKEN, "Tab from the plot area")
+    said = session.log.spoken[tab:session.log.mark]
+    check(PLOT_SPOKEN not in said,
+          "on its way there Orca does not speak the plot area again (it said: %s)" % said)
 
 
 MODES = {"fields": fields, "keyboard": keyboard, "readouts": readouts}
