@@ -155,6 +155,19 @@ def keyboard(session, binary):
     steps = [b - a for a, b in zip(xs, xs[1:])]
     check(steps == [TWIPS_PER_PIXEL] * 2,
           "each Right moves %d twips to the right (x: %s)" % (TWIPS_PER_PIXEL, xs))
+    tab_away(session)
+
+
+def tab_away(session):
+    """Tab with a readout shown: the reader goes on to the next control, and the plot area
+    does not call it back on the way."""
+    session.log.set_mark()
+    tab = session.log.mark
+    session.xdotool("key", "Tab")
+    expect_spoken(session, NEXT_SPOKEN, "Tab from the plot area")
+    said = session.log.spoken[tab:session.log.mark]
+    check(PLOT_SPOKEN not in said,
+          "on its way there Orca does not speak the plot area again (it said: %s)" % said)
 
 
 def give_readout(session, readout):
@@ -184,15 +197,7 @@ def readouts(session, host):
           "with no readout the plot area has the focus again (seen: %s)" % focus_events)
     expect_spoken(session, PLOT_SPOKEN, "Escape, no readout")
     give_readout(session, READOUTS[2])
-    # Taken away as the focus leaves: the reader goes on to the next control, and the plot
-    # area does not call it back.
-    session.log.set_mark()
-    tab = session.log.mark
-    session.xdotool("key", "Tab")
-    expect_spoken(session, NEXT_SPOKEN, "Tab from the plot area")
-    said = session.log.spoken[tab:session.log.mark]
-    check(PLOT_SPOKEN not in said,
-          "on its way there Orca does not speak the plot area again (it said: %s)" % said)
+    tab_away(session)
 
 
 MODES = {"fields": fields, "keyboard": keyboard, "readouts": readouts}
