@@ -6,6 +6,7 @@
 #include "app/layout.h"
 #include "app/panel_style.h"
 #include "app/placement.h"
+#include "app/plot_accessible.h"
 #include "app/plot_description.h"
 #include "app/readout_label.h"
 #include "app/stored_pictures.h"
@@ -138,6 +139,10 @@ QWidget* frmMain::build(const ControlSpec& c) {
     case Kind::TextBox: {
         auto* field = new QLineEdit(parent);
         field->setAlignment(Qt::AlignCenter);
+        // A field reports its first caret position the first time it takes the focus, just
+        // before the focus itself; a screen reader then follows the caret there and never
+        // says which field it is in. Told its caret position now, it has nothing to report.
+        field->setCursorPosition(0);
         txtPar_[std::size_t(c.index)] = field;
         w = field;
         break;
@@ -152,6 +157,8 @@ QWidget* frmMain::build(const ControlSpec& c) {
     case Kind::PictureBox: {
         const QSize inner(px(c.width) - 2 * PlotBorder, px(c.height) - 2 * PlotBorder);
         picDiagram_ = new SurfaceWidget(inner, colours::PlotBack, PlotBorder, parent);
+        // Before anything asks for the plot area's accessible interface.
+        plotAccessibility_ = new PlotAccessibility(picDiagram_);
         w = picDiagram_;
         break;
     }
@@ -260,6 +267,10 @@ void frmMain::wire() {
     // It hears the plot area's keys, focus and presses before the plot area does.
     keyboardCrosshair_ = new KeyboardCrosshair(*crosshair_, this);
     picDiagram_->installEventFilter(keyboardCrosshair_);
+    // What the keyboard crosshair reads out reaches a screen reader as the crosshair taking
+    // the accessibility focus inside the plot area.
+    connect(keyboardCrosshair_, &KeyboardCrosshair::spokenReadoutChanged, plotAccessibility_,
+            &PlotAccessibility::setReadout);
     connect(picDiagram_, &SurfaceWidget::mouseDown, this,
             [this](std::int16_t b, std::int16_t s, float x, float y) {
                 picDiagram_MouseDown(*crosshair_, b, s, x, y);

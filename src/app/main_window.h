@@ -24,6 +24,7 @@ class QPushButton;
 namespace telvaro {
 
 class ParameterFields;
+class PlotAccessibility;
 class ReadoutLabel;
 class SurfaceWidget;
 struct ControlSpec;
@@ -49,6 +50,8 @@ public:
     QWidget* control(const QString& name) const;
 
     PlotSettings& settings() { return settings_; }
+    // The plot area as a screen reader has it; its readout is what the crosshair says.
+    PlotAccessibility* plotAccessibility() const { return plotAccessibility_; }
     Surface& windowSurface();
     Surface& plotSurface();
     // The crosshair driven from the plot area's keys; its spokenReadoutChanged signal says
@@ -78,6 +81,7 @@ private:
 
     SurfaceWidget* canvas_ = nullptr; // the window's own drawing surface, behind the controls
     SurfaceWidget* picDiagram_ = nullptr;
+    PlotAccessibility* plotAccessibility_ = nullptr;
     ReadoutLabel* lblXcord_ = nullptr;
     ReadoutLabel* lblYcord_ = nullptr;
     std::array<QLineEdit*, 5> txtPar_{};

@@ -28,7 +28,7 @@ GLib = pyatspi = None  # loaded once the run is on a session bus of its own
 
 # AT-SPI's role names, as getRoleName gives them.
 R_PANEL, R_PUSH_BUTTON, R_RADIO_BUTTON = "panel", "push button", "radio button"
-R_TEXT, R_LABEL, R_FILLER = "text", "label", "filler"
+R_TEXT, R_LABEL, R_CHART = "text", "label", "chart"
 
 # What the window's controls are called, frame by frame, written down from the layout:
 # the frames by their titles (the last frame has none), the buttons by their captions
@@ -226,7 +226,7 @@ def run(binary):
         root = eventually(lambda: find_app(app.pid), 20)
         if not check(root is not None, "the program appears on the accessibility bus"):
             return
-        plot = eventually(lambda: find(root, R_FILLER, PLOT_NAME), 10)
+        plot = eventually(lambda: find(root, R_CHART, PLOT_NAME), 10)
         if not check(plot is not None, "the plot area is in the tree, named %r" % PLOT_NAME):
             return
         # Keys and the pointer reach the window once it is on the screen.

@@ -1,0 +1,236 @@
+#!/usr/bin/python3
+"""What Orca speaks in the telvaro window, read from Orca's own log, driven by xdotool.
+
+Usage: /usr/bin/python3 tst_orca.py fields   /path/to/telvaro
+       /usr/bin/python3 tst_orca.py keyboard /path/to/telvaro
+       /usr/bin/python3 tst_orca.py readouts /path/to/telvaro
+
+fields:   Tab from start through the five fields: each field's label is spoken the first
+          time, and the plot area is spoken with its role.
+keyboard: Enter in the last field moves to the plot area, then Right three times: each
+          readout of the keyboard crosshair is spoken, as the readout labels show it.
+readouts: after "Print Plots", the plot area reached by Tab, then Right, 2 and Right: each
+          readout, with the curves' values and the curve followed, goes out over AT-SPI
+          as a focus change to a child of the plot area named by it, and Orca speaks it;
+          Escape gives the plot area back, and Tab goes on to the next control.
+
+Each run has its own session bus, Xvfb, speech-dispatcher and Orca (orca_session.py).
+Needs orca, speech-dispatcher with espeak-ng, at-spi2-core, python3-pyatspi, Xvfb and
+xdotool. Exits 0 when every check holds, 1 when one fails.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import orca_session  # noqa: E402
+from orca_session import check  # noqa: E402
+
+# The fields by the labels level with them, runs of blanks read as one, from the first
+# field, which has the focus at start, to the last.
+FIELDS = ["Center Frequency (MHz)", "Filter Sections (N)", "Riple (dB)",
+          "Band Width (MHz)", "Unloaded Q"]
+PLOT_NAME = "Plot area"
+# How Orca 43 speaks a focused object: its name, then its role, as one sentence.
+FIELD_SPOKEN = "%s text."
+PLOT_SPOKEN = "Plot area chart."
+NEXT_SPOKEN = "Phase push button."  # the control after the plot area in the tab order
+
+# What the keyboard crosshair reads after a plot: where it is, then each curve's value in
+# its column, then, while it follows one, which.
+AFTER_PLOT = re.compile(r"X: (-?\d+\.\d*), Y: (-?\d+\.\d*); curve 1 (-?\d+\.\d*), "
+                        r"curve 2 (-?\d+\.\d*), curve 3 (-?\d+\.\d*)(; following curve 2)?$")
+TWIPS_PER_PIXEL = 15  # one pixel column at 96 dpi, the plot area's step before any plot
+
+FOCUSED = "object:state-changed:focused"
+focus_events = []  # (name, parent's name) of each object that took the focus
+
+
+def on_focus(event):
+    if not event.detail1:
+        return
+    try:
+        parent = event.source.parent
+        focus_events.append((event.source.name, parent.name if parent else None))
+    except orca_session.GLib.Error:  # gone already
+        pass
+
+
+def spoken_as(text):
+    """Orca ends a sentence that ends in a letter or digit with a full stop."""
+    return lambda said: said == text or (text[-1:].isalnum() and said == text + ".")
+
+
+def expect_spoken(session, text, what, timeout=10.0):
+    """Checks that Orca speaks text after the mark; says what it spoke instead if not."""
+    said = session.log.wait_for(spoken_as(text), timeout)
+    return check(said, "%s: Orca says %r" % (what, said) if said else
+                 "%s: Orca says %r (it said: %s)" % (what, text, session.log.since_mark()))
+
+
+def first_field_focused(root):
+    field = orca_session.find(root, "text", FIELDS[0])
+    return field is not None and field.getState().contains(orca_session.pyatspi.STATE_FOCUSED)
+
+
+def start(session, binary, *args):
+    """Starts the program, then Orca, which takes up the window that is open: a program
+    that has only just reached the accessibility bus may tell of its first focus before
+    a reader that is running already has heard of the program."""
+    orca_session.pyatspi.Registry.registerEventListener(on_focus, FOCUSED)
+    app = session.launch([binary, *args])
+    root = orca_session.wait(lambda: orca_session.find_app(app.pid), 20)
+    if not check(root is not None, "the program appears on the accessibility bus"):
+        return None
+    if not check(orca_session.wait(lambda: first_field_focused(root), 10),
+                 "at start the field %r has the focus" % FIELDS[0]):
+        return None
+    if not check(session.start_orca(), "Orca started and ready"):
+        return None
+    first = expect_spoken(session, FIELD_SPOKEN % FIELDS[0], "Orca starts", 20)
+    return root if first else None
+
+
+def tab_through_fields(session, last):
+    """Tab from the first field to field number last: Orca speaks each field's label the
+    first time it gets there. Each key waits for the last one's words."""
+    for name in FIELDS[1:last + 1]:
+        session.log.set_mark()
+        session.xdotool("key", "Tab")
+        if not expect_spoken(session, FIELD_SPOKEN % name, "Tab to the field %r" % name):
+            return False
+    return True
+
+
+def fields(session, binary):
+    if not start(session, binary):
+        return
+    if not tab_through_fields(session, len(FIELDS) - 1):
+        return
+    session.log.set_mark()
+    session.xdotool("key", "Tab")
+    expect_spoken(session, PLOT_SPOKEN, "Tab from the last field")
+
+
+def number(readout, prefix):
+    """The number after prefix in a readout, a trailing decimal point allowed."""
+    text = readout[len(prefix):].split(",")[0].split(";")[0].strip()
+    return float(text.rstrip("."))
+
+
+def keyboard(session, binary):
+    root = start(session, binary)
+    if not root or not tab_through_fields(session, len(FIELDS) - 1):
+        return
+    plot = orca_session.find(root, "chart", PLOT_NAME)
+    if not check(plot is not None, "the plot area is a chart named %r" % PLOT_NAME):
+        return
+    labels = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
+    labels = [c for c in labels if c is not None and c.getRoleName() == "label"]
+    if not check(len(labels) == 2, "two readout labels in the plot area"):
+        return
+    session.log.set_mark()
+    session.xdotool("key", "Return")
+    if not expect_spoken(session, PLOT_SPOKEN, "Enter in the last field"):
+        return
+    xs = []
+    for press in range(1, 4):
+        session.log.set_mark()
+        del focus_events[:]
+        session.xdotool("key", "Right")
+        got = orca_session.wait(
+            lambda: [n for n, parent in focus_events if parent == PLOT_NAME], 10)
+        if not check(got, "Right #%d: a child of the plot area takes the focus" % press):
+            return
+        readout = got[-1]
+        # What is heard begins with what the labels show: "X: a" and " Y: b".
+        shown = "%s, %s" % (labels[0].name, labels[1].name.lstrip())
+        check(readout.startswith(shown) and labels[0].name.startswith("X: "),
+              "Right #%d: the crosshair is named by the readout labels %r (named: %r)"
+              % (press, shown, readout))
+        expect_spoken(session, readout, "Right #%d" % press)
+        xs.append(number(readout, "X: "))
+    # Before any plot the plot area measures in twips: one column to the right each time.
+    steps = [b - a for a, b in zip(xs, xs[1:])]
+    check(steps == [TWIPS_PER_PIXEL] * 2,
+          "each Right moves %d twips to the right (x: %s)" % (TWIPS_PER_PIXEL, xs))
+    tab_away(session)
+
+
+def tab_away(session):
+    """Tab with a readout shown: the reader goes on to the next control, and the plot area
+    does not call it back on the way."""
+    session.log.set_mark()
+    tab = session.log.mark
+    session.xdotool("key", "Tab")
+    expect_spoken(session, NEXT_SPOKEN, "Tab from the plot area")
+    said = session.log.spoken[tab:session.log.mark]
+    check(PLOT_SPOKEN not in said,
+          "on its way there Orca does not speak the plot area again (it said: %s)" % said)
+
+
+def readout_after(session, key, what):
+    """Presses key in the plot area: a child of the plot area named by the readout takes
+    the focus over AT-SPI, and Orca speaks that name. Returns the readout's figures."""
+    session.log.set_mark()
+    del focus_events[:]
+    session.xdotool("key", key)
+    got = orca_session.wait(lambda: [n for n, parent in focus_events if parent == PLOT_NAME], 10)
+    if not check(got, "%s: a child of the plot area takes the focus (seen: %s)"
+                 % (what, focus_events)):
+        return None
+    readout = got[-1]
+    figures = AFTER_PLOT.match(readout)
+    check(figures, "%s: %r reads where the crosshair is and each curve's value" % (what, readout))
+    expect_spoken(session, readout, what)
+    return figures
+
+
+def readouts(session, binary):
+    if not start(session, binary):
+        return
+    # Alt+O plots and takes the focus to "Print Plots"; the last two buttons come after it,
+    # and from the first field the plot area is five Tabs on.
+    session.xdotool("key", "alt+o")
+    if not expect_spoken(session, "Print Plots push button.", "Alt+O"):
+        return
+    session.log.set_mark()
+    session.xdotool("key", *(["Tab"] * 8))
+    if not expect_spoken(session, PLOT_SPOKEN, "eight Tabs on from \"Print Plots\""):
+        return
+    first = readout_after(session, "Right", "Right")
+    snapped = readout_after(session, "2", "2")
+    if not first or not snapped:
+        return
+    check(snapped.group(6) and snapped.group(2) == snapped.group(4),
+          "2: the crosshair follows curve 2, its Y is curve 2's value (%r)" % snapped.group(0))
+    check(snapped.group(1) == first.group(1), "2: the crosshair keeps its column")
+    along = readout_after(session, "Right", "Right along curve 2")
+    if along:
+        check(along.group(6) and along.group(2) == along.group(4)
+              and float(along.group(1)) > float(snapped.group(1)),
+              "Right along curve 2: one column on, still on curve 2 (%r)" % along.group(0))
+    # The crosshair taken away in the plot area: the plot area itself is spoken again.
+    session.log.set_mark()
+    del focus_events[:]
+    session.xdotool("key", "Escape")
+    check(orca_session.wait(lambda: any(n == PLOT_NAME for n, _ in focus_events), 10),
+          "with no readout the plot area has the focus again (seen: %s)" % focus_events)
+    expect_spoken(session, PLOT_SPOKEN, "Escape")
+    if readout_after(session, "Right", "Right after Escape"):
+        tab_away(session)
+
+
+MODES = {"fields": fields, "keyboard": keyboard, "readouts": readouts}
+
+
+def body(session, mode, binary):
+    MODES[mode](session, binary)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] not in MODES:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    sys.exit(orca_session.main(__file__, body, __doc__))
