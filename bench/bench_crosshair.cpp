@@ -67,15 +67,10 @@ struct PlotArea {
     bool shown() const { return widget.windowHandle() && widget.windowHandle()->isExposed(); }
 };
 
-void BM_CrosshairMove(benchmark::State& state) {
-    PlotArea area;
-    if (!area.shown()) {
-        state.SkipWithError("the plot area was never exposed");
-        return;
-    }
-    Surface& pic = area.widget.surface();
-    const float x1 = float(pic.scaleXFromPixel(200)), y1 = float(pic.scaleYFromPixel(80));
-    const float x2 = float(pic.scaleXFromPixel(420)), y2 = float(pic.scaleYFromPixel(170));
+// A held left button moving back and forth between two places, each move repainted as the
+// event loop would: what the mouse crosshair costs between those places.
+void MouseMovesBetween(benchmark::State& state, PlotArea& area, float x1, float y1, float x2,
+                       float y2) {
     picDiagram_MouseDown(area.cross, 1, 0, x1, y1);
     QCoreApplication::sendPostedEvents();
     area.counter.paints = 0;
@@ -93,6 +88,18 @@ void BM_CrosshairMove(benchmark::State& state) {
         benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
     picDiagram_MouseUp(area.cross, 1, 0, x1, y1);
 }
+
+void BM_CrosshairMove(benchmark::State& state) {
+    PlotArea area;
+    if (!area.shown()) {
+        state.SkipWithError("the plot area was never exposed");
+        return;
+    }
+    Surface& pic = area.widget.surface();
+    const float x1 = float(pic.scaleXFromPixel(200)), y1 = float(pic.scaleYFromPixel(80));
+    const float x2 = float(pic.scaleXFromPixel(420)), y2 = float(pic.scaleYFromPixel(170));
+    MouseMovesBetween(state, area, x1, y1, x2, y2);
+}
 BENCHMARK(BM_CrosshairMove);
 
 // The mouse moving as the keyboard benchmark below does: between columns 416 and 417, the
@@ -109,21 +116,7 @@ void BM_CrosshairMoveAlongCurve(benchmark::State& state) {
     const float x1 = float(pic.scaleXFromPixel(416)), x2 = float(pic.scaleXFromPixel(417));
     const float y1 = TracedSampleInColumn(pic, traced, 2, 416).value_or(0);
     const float y2 = TracedSampleInColumn(pic, traced, 2, 417).value_or(0);
-    picDiagram_MouseDown(area.cross, 1, 0, x1, y1);
-    QCoreApplication::sendPostedEvents();
-    area.counter.paints = 0;
-    bool second = false;
-    for (auto _ : state) {
-        second = !second;
-        picDiagram_MouseMove(area.cross, 1, 0, second ? x2 : x1, second ? y2 : y1);
-        QCoreApplication::sendPostedEvents();
-    }
-    if (area.counter.paints == 0) {
-        state.SkipWithError("the moves were never repainted");
-    }
-    state.counters["paints"] =
-        benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
-    picDiagram_MouseUp(area.cross, 1, 0, x1, y1);
+    MouseMovesBetween(state, area, x1, y1, x2, y2);
 }
 BENCHMARK(BM_CrosshairMoveAlongCurve);
 

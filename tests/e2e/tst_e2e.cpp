@@ -1,6 +1,7 @@
 // The real telvaro binary under Xvfb, driven by xdotool and checked on screenshots.
 #include "grid_figures.h"
 #include "layout_figures.h"
+#include "on_screen.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -36,23 +37,6 @@ int count(const QImage& shot, const QRect& area, QRgb colour) {
     return n;
 }
 
-// Where a control stands on the screen by the layout's figures, adding up its containers.
-QRect onScreen(const QRect& client, const QString& name) {
-    using test::TwipsPerPixel;
-    const test::Figures* f = test::figuresOf(name.toStdString());
-    if (!f) {
-        return {};
-    }
-    QRect r(0, 0, f->width / TwipsPerPixel, f->height / TwipsPerPixel);
-    QPoint offset = client.topLeft();
-    for (; f; f = test::figuresOf(f->container)) {
-        offset += QPoint(f->left / TwipsPerPixel, f->top / TwipsPerPixel);
-        if (f->container == "picDiagram") {
-            offset += QPoint(test::PlotBorderPx, test::PlotBorderPx);
-        }
-    }
-    return r.translated(offset);
-}
 
 QRect plotInner(const QRect& client) {
     const int b = test::PlotBorderPx;

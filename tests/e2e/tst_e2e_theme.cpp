@@ -1,6 +1,7 @@
 // The real telvaro binary under dark desktop themes, side by side with a run under Qt's
 // default theme on a second Xvfb: both must show the same pixels at every step.
 #include "layout_figures.h"
+#include "on_screen.h"
 #include "x_session.h"
 
 #include <QDir>
@@ -19,24 +20,6 @@ namespace {
 
 constexpr QRgb Grid = 0x505050, Red = 0xff0000, Resting = 0xefefde;
 constexpr QRgb Selection = 0x308cc6; // Fusion's light highlight
-
-// Where a control stands on the screen by the layout's figures, adding up its containers.
-QRect onScreen(const QRect& client, const char* name) {
-    using test::TwipsPerPixel;
-    const test::Figures* f = test::figuresOf(name);
-    if (!f) {
-        return {};
-    }
-    QRect r(0, 0, f->width / TwipsPerPixel, f->height / TwipsPerPixel);
-    QPoint offset = client.topLeft();
-    for (; f; f = test::figuresOf(f->container)) {
-        offset += QPoint(f->left / TwipsPerPixel, f->top / TwipsPerPixel);
-        if (f->container == "picDiagram") {
-            offset += QPoint(test::PlotBorderPx, test::PlotBorderPx);
-        }
-    }
-    return r.translated(offset);
-}
 
 int count(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& wanted) {
     int n = 0;
