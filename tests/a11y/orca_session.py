@@ -1,4 +1,4 @@
-"""A screen-reader session of a test's own: a session bus with its accessibility bus, an
+"""A screen-reader session of a test's own: on the session bus of a11y_session.main, an
 Xvfb, a speech-dispatcher that speaks through espeak-ng into ALSA's null device, and Orca,
 whose debug log says what it speaks (its `SPEECH OUTPUT:` lines).
 
@@ -8,75 +8,28 @@ running from its runtime directory at the end is ended by process id. Orca allow
 instance per user: the tests that use this must not run side by side (a CTest resource
 lock), and a run that finds another Orca fails rather than touch it.
 
-Used by tst_orca.py: orca_session.main(script, body, usage) runs body(session, *arguments)
-on a bus of its own, with Xvfb and speech-dispatcher started (body starts Orca when it
-wants it), and turns its checks into the exit status. With TELVARO_ORCA_KEEP_LOG
-set to a file name, Orca's debug log is copied there at the end.
+Used by tst_orca.py: orca_session.main(script, body, usage, count) runs
+body(session, *arguments) on a bus of its own, with Xvfb and speech-dispatcher started
+(body starts Orca when it wants it), and turns its checks into the exit status. With
+TELVARO_ORCA_KEEP_LOG set to a file name, Orca's debug log is copied there at the end.
 """
 
 import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import time
-import traceback
 
-INNER = "--on-session-bus"
+import a11y_session
+from a11y_session import check, wait
+
 RUN_TIMEOUT = 100  # seconds for the whole run; every wait inside has its own, shorter one
-
-GLib = pyatspi = None  # loaded once the run is on a session bus of its own
 
 # One utterance as Orca 43 logs it: the text in quotes, perhaps the voice it chose, then
 # the voice's settings as a dictionary.
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\w+)? ?\{'\w+': .*\}$")
-
-failures = []
-
-
-def check(ok, what):
-    if ok:
-        print("ok:", what)
-    else:
-        print("FAIL:", what, file=sys.stderr)
-        failures.append(what)
-    return ok
-
-
-def pump():
-    """Hands the accessibility events that have come in over the bus to their listeners."""
-    context = GLib.MainContext.default()
-    while context.iteration(False):
-        pass
-
-
-def wait(fn, timeout):
-    """Polls fn, delivering bus events between tries, until it gives a true value or the
-    time is up; returns that value, or the last one."""
-    end = time.monotonic() + timeout
-    while True:
-        pump()
-        try:
-            value = fn()
-        except GLib.Error:  # the object went away or the bus was busy: try again
-            value = None
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(0.02)
-
-
-def stop(process):
-    if process is None or process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(3)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(3)
 
 
 class OrcaLog:
@@ -147,24 +100,16 @@ def other_orcas():
     return found
 
 
-def display_in_use(n):
-    return (os.path.exists("/tmp/.X%d-lock" % n)
-            or os.path.exists("/tmp/.X11-unix/X%d" % n))
-
-
 class Session:
     """The pieces of one run, started in order and stopped in reverse."""
 
     def __init__(self, base):
         self.base = base
         self.processes = []
-        self.env = dict(os.environ)
-        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_ACCESSIBILITY",
-                     "QT_SCALE_FACTOR", "SPEECHD_ADDRESS"):
-            self.env.pop(name, None)
+        self.env = a11y_session.app_env()
+        self.env.pop("SPEECHD_ADDRESS", None)
         for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
             self.env[name] = self._dir(name.lower())
-        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         self.log = None
 
     def _dir(self, name):
@@ -185,19 +130,11 @@ class Session:
             return f.read()
 
     def start_xvfb(self):
-        # Tests run side by side: start from a display number derived from our process id.
-        for attempt in range(50):
-            n = 100 + (os.getpid() * 7 + attempt * 13) % 800
-            if display_in_use(n):
-                continue
-            server = self._start(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24",
-                                  "-dpi", "96", "-nolisten", "tcp", "-noreset"], "xvfb")
-            if wait(lambda: server.poll() is not None
-                    or os.path.exists("/tmp/.X11-unix/X%d" % n), 10) and server.poll() is None:
-                self.env["DISPLAY"] = ":%d" % n
-                return True
-            stop(server)
-        return False
+        server, display = a11y_session.start_xvfb(lambda argv: self._start(argv, "xvfb"))
+        if server is None:
+            return False
+        self.env["DISPLAY"] = display
+        return True
 
     def start_speech(self):
         """A speech-dispatcher of our own, on a socket of our own. The one a client would
@@ -256,58 +193,24 @@ class Session:
         return self._start(argv, "app")
 
     def xdotool(self, *args):
-        subprocess.run(["xdotool", *args], env=self.env, check=True, timeout=10,
-                       stdout=subprocess.DEVNULL)
+        a11y_session.xdotool(self.env, *args)
 
     def close(self):
         for process in reversed(self.processes):
-            stop(process)
+            a11y_session.stop(process)
 
 
-def find_app(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def walk(node):
-    yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child)
-
-
-def find(root, role, name):
-    for node in walk(root):
-        if node.getRoleName() == role and node.name == name:
-            return node
-    return None
-
-
-def on_session_bus(body, args):
-    """The run, on the session bus that dbus-run-session has just started."""
-    # Loaded only here: reaching for the accessibility bus without a session bus of our
-    # own would start one for the display, which nothing would end.
-    global GLib, pyatspi
-    import gi
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import GLib
-    import pyatspi
-
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+def run(body, args):
+    """body(session, *args) with Xvfb and speech-dispatcher started; everything started
+    is stopped afterwards, whatever happened."""
     base = tempfile.mkdtemp(prefix="telvaro-orca-")
     session = Session(base)
+    ended = False  # whether body came to its end rather than broke off
     try:
         if (check(session.start_xvfb(), "Xvfb started")
                 and check(session.start_speech(), "speech-dispatcher started")):
             body(session, *args)
-    except Exception as e:  # a tool that failed or a bus that broke: say so, fail
-        traceback.print_exc()
-        check(False, "the run went to its end (%s: %s)" % (type(e).__name__, e))
+        ended = True
     finally:
         session.close()
         # Orca's whole log, for whoever wants to read what it heard and said.
@@ -315,81 +218,13 @@ def on_session_bus(body, args):
         if kept and os.path.exists(os.path.join(base, "orca-debug.log")):
             shutil.copy(os.path.join(base, "orca-debug.log"), kept)
             print("Orca's log kept in", kept)
-        if failures and session.log:
+        if (a11y_session.failures or not ended) and session.log:
             print("Orca said:", session.log.spoken, file=sys.stderr)
         shutil.rmtree(base, ignore_errors=True)
-    if failures:
-        print("%d check(s) failed:" % len(failures), file=sys.stderr)
-        for f in failures:
-            print("  -", f, file=sys.stderr)
-        return 1
-    return 0
 
 
-def started_from(runtime):
-    """The processes whose environment names our runtime directory, but this one."""
-    mark = ("XDG_RUNTIME_DIR=" + runtime).encode()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open("/proc/%s/environ" % entry, "rb") as f:
-                if mark in f.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:  # gone already, or not ours to read
-            pass
-    return found
-
-
-def zombie(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except OSError:
-        return True
-
-
-def end_all(pids):
-    for sig in (signal.SIGTERM, signal.SIGKILL):
-        for pid in pids:
-            try:
-                os.kill(pid, sig)
-            except ProcessLookupError:
-                pass
-        end = time.monotonic() + 3
-        while pids and time.monotonic() < end:
-            time.sleep(0.05)
-            pids = [p for p in pids if os.path.exists("/proc/%d" % p) and not zombie(p)]
-        if not pids:
-            return
-
-
-def main(script, body, usage):
-    """Runs script again under dbus-run-session, with a runtime directory of its own, and
-    there calls body(session, *arguments)."""
-    if len(sys.argv) >= 2 and sys.argv[1] == INNER:
-        return on_session_bus(body, sys.argv[2:])
-    if len(sys.argv) < 2:
-        print(usage, file=sys.stderr)
-        return 2
-    runtime = tempfile.mkdtemp(prefix="telvaro-orca-run-")  # mode 0700, as it must be
-    env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-    for sig in (signal.SIGTERM, signal.SIGHUP):
-        signal.signal(sig, lambda *_: sys.exit(1))
-    status = 1
-    try:
-        session = subprocess.Popen(
-            ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(script), INNER,
-             *sys.argv[1:]], env=env)
-        try:
-            status = session.wait(RUN_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            print("FAIL: the run took more than %d seconds" % RUN_TIMEOUT, file=sys.stderr)
-    finally:
-        left = started_from(runtime)
-        if left:
-            end_all(left)
-        shutil.rmtree(runtime, ignore_errors=True)
-    return status if status >= 0 else 1  # a run ended by a signal failed
+def main(script, body, usage, count):
+    """Runs script again on a session bus of its own, and there calls body(session,
+    *arguments) with its count arguments."""
+    return a11y_session.main(script, lambda *args: run(body, args), usage, count,
+                             RUN_TIMEOUT, "telvaro-orca-run-")

@@ -14,7 +14,8 @@ readouts: after "Print Plots", the plot area reached by Tab, then Right, 2 and R
           as a focus change to a child of the plot area named by it, and Orca speaks it;
           Escape gives the plot area back, and Tab goes on to the next control.
 
-Each run has its own session bus, Xvfb, speech-dispatcher and Orca (orca_session.py).
+Each run has its own session bus, Xvfb, speech-dispatcher and Orca (orca_session.py,
+over a11y_session.py).
 Needs orca, speech-dispatcher with espeak-ng, at-spi2-core, python3-pyatspi, Xvfb and
 xdotool. Exits 0 when every check holds, 1 when one fails.
 """
@@ -24,8 +25,9 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import a11y_session as a11y  # noqa: E402
 import orca_session  # noqa: E402
-from orca_session import check  # noqa: E402
+from a11y_session import check  # noqa: E402
 
 # The fields by the labels level with them, runs of blanks read as one, from the first
 # field, which has the focus at start, to the last.
@@ -53,7 +55,7 @@ def on_focus(event):
     try:
         parent = event.source.parent
         focus_events.append((event.source.name, parent.name if parent else None))
-    except orca_session.GLib.Error:  # gone already
+    except a11y.GLib.Error:  # gone already
         pass
 
 
@@ -70,20 +72,20 @@ def expect_spoken(session, text, what, timeout=10.0):
 
 
 def first_field_focused(root):
-    field = orca_session.find(root, "text", FIELDS[0])
-    return field is not None and field.getState().contains(orca_session.pyatspi.STATE_FOCUSED)
+    field = a11y.find(root, "text", FIELDS[0])
+    return field is not None and field.getState().contains(a11y.pyatspi.STATE_FOCUSED)
 
 
 def start(session, binary, *args):
     """Starts the program, then Orca, which takes up the window that is open: a program
     that has only just reached the accessibility bus may tell of its first focus before
     a reader that is running already has heard of the program."""
-    orca_session.pyatspi.Registry.registerEventListener(on_focus, FOCUSED)
+    a11y.pyatspi.Registry.registerEventListener(on_focus, FOCUSED)
     app = session.launch([binary, *args])
-    root = orca_session.wait(lambda: orca_session.find_app(app.pid), 20)
+    root = a11y.wait(lambda: a11y.find_app(app.pid), 20)
     if not check(root is not None, "the program appears on the accessibility bus"):
         return None
-    if not check(orca_session.wait(lambda: first_field_focused(root), 10),
+    if not check(a11y.wait(lambda: first_field_focused(root), 10),
                  "at start the field %r has the focus" % FIELDS[0]):
         return None
     if not check(session.start_orca(), "Orca started and ready"):
@@ -123,7 +125,7 @@ def keyboard(session, binary):
     root = start(session, binary)
     if not root or not tab_through_fields(session, len(FIELDS) - 1):
         return
-    plot = orca_session.find(root, "chart", PLOT_NAME)
+    plot = a11y.find(root, "chart", PLOT_NAME)
     if not check(plot is not None, "the plot area is a chart named %r" % PLOT_NAME):
         return
     labels = [plot.getChildAtIndex(i) for i in range(plot.childCount)]
@@ -139,7 +141,7 @@ def keyboard(session, binary):
         session.log.set_mark()
         del focus_events[:]
         session.xdotool("key", "Right")
-        got = orca_session.wait(
+        got = a11y.wait(
             lambda: [n for n, parent in focus_events if parent == PLOT_NAME], 10)
         if not check(got, "Right #%d: a child of the plot area takes the focus" % press):
             return
@@ -176,7 +178,7 @@ def readout_after(session, key, what):
     session.log.set_mark()
     del focus_events[:]
     session.xdotool("key", key)
-    got = orca_session.wait(lambda: [n for n, parent in focus_events if parent == PLOT_NAME], 10)
+    got = a11y.wait(lambda: [n for n, parent in focus_events if parent == PLOT_NAME], 10)
     if not check(got, "%s: a child of the plot area takes the focus (seen: %s)"
                  % (what, focus_events)):
         return None
@@ -215,7 +217,7 @@ def readouts(session, binary):
     session.log.set_mark()
     del focus_events[:]
     session.xdotool("key", "Escape")
-    check(orca_session.wait(lambda: any(n == PLOT_NAME for n, _ in focus_events), 10),
+    check(a11y.wait(lambda: any(n == PLOT_NAME for n, _ in focus_events), 10),
           "with no readout the plot area has the focus again (seen: %s)" % focus_events)
     expect_spoken(session, PLOT_SPOKEN, "Escape")
     if readout_after(session, "Right", "Right after Escape"):
@@ -233,4 +235,4 @@ if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] not in MODES:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    sys.exit(orca_session.main(__file__, body, __doc__))
+    sys.exit(orca_session.main(__file__, body, __doc__, 2))
