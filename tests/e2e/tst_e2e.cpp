@@ -22,7 +22,7 @@ using namespace telvaro::e2e;
 
 namespace {
 
-constexpr QRgb Grid = 0x505050, Red = 0xff0000, Blue = 0x0000ff, Teal = 0x00c0c0;
+constexpr QRgb Grid = 0x505050;
 constexpr QRgb Navy = 0x000080, XorOverBackground = 0x1010de;
 constexpr QRgb Tint = 0xd3f0fe, Resting = 0xefefde;
 
@@ -36,7 +36,6 @@ int count(const QImage& shot, const QRect& area, QRgb colour) {
     }
     return n;
 }
-
 
 QRect plotInner(const QRect& client) {
     const int b = test::PlotBorderPx;
@@ -139,6 +138,32 @@ bool showsAt(const QImage& s, QPoint origin, QPoint p, double factor, QRgb c) {
         }
     }
     return false;
+}
+
+// Every logical pixel of the plot area shows the grid alone, as the drawing rules place it,
+// on a screen at a whole factor (each logical pixel a factor x factor block).
+bool gridAtItsPlaces(const QImage& s, QPoint origin, int factor, bool bottomTicks) {
+    for (int y = 0; y < 261; ++y) {
+        for (int x = 0; x < 677; ++x) {
+            const QRgb expected = test::gridColourAt(x, y, bottomTicks);
+            for (int dy = 0; dy < factor; ++dy) {
+                for (int dx = 0; dx < factor; ++dx) {
+                    const QPoint at = origin + factor * QPoint(x, y) + QPoint(dx, dy);
+                    if ((s.pixel(at) & 0xffffffu) != expected) {
+                        return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Each curve shows its colour at a place the worked plot puts it.
+bool curvesAtTheirPlaces(const QImage& s, QPoint origin, double factor) {
+    return std::all_of(std::begin(CurvePixels), std::end(CurvePixels), [&](const CurvePixel& c) {
+        return showsAt(s, origin, c.at, factor, c.colour);
+    });
 }
 
 // Files written under a private home, configuration, cache, data and working directory.
@@ -426,8 +451,9 @@ void TestEndToEnd::centredOnThePrimaryMonitor() {
 void TestEndToEnd::plotClearAndExit() {
     const QRect client = app->clientRect();
     const QRect plot = plotInner(client);
-    QVERIFY2(shotWhere([&](const QImage& s) { return count(s, plot, Grid) > 300; }),
-             "no grid in the plot area at start-up");
+    QVERIFY2(
+        shotWhere([&](const QImage& s) { return gridAtItsPlaces(s, plot.topLeft(), 1, false); }),
+        "the grid in the plot area at start-up is not at its places");
     // The keyboard focus starts in the first field, tinted, with or without a window
     // manager to give the window the focus.
     const QRect field0 = onScreen(client, "txtPar(0)");
@@ -455,8 +481,8 @@ void TestEndToEnd::plotClearAndExit() {
 
     app->key(QStringLiteral("alt+o"));
     QVERIFY2(shotWhere([&](const QImage& s) {
-                 return count(s, plot, Red) > 100 && count(s, plot, Blue) > 100 &&
-                        count(s, plot, Teal) > 100 && count(s, leftMargin(client), Navy) > 20;
+                 return curvesAtTheirPlaces(s, plot.topLeft(), 1) &&
+                        count(s, leftMargin(client), Navy) > 20;
              }),
              "Alt+O did not draw the curves and the labels");
     // The picture of the README: set TELVARO_SCREENSHOT to a path to write it there.
@@ -465,8 +491,8 @@ void TestEndToEnd::plotClearAndExit() {
     }
     app->key(QStringLiteral("alt+c"));
     QVERIFY2(shotWhere([&](const QImage& s) {
-                 return count(s, plot, Red) == 0 && count(s, plot, Blue) == 0 &&
-                        count(s, plot, Teal) == 0 && count(s, plot, Grid) > 300 &&
+                 // The curves gone, the grid with its bottom ticks, as y grows upward now.
+                 return gridAtItsPlaces(s, plot.topLeft(), 1, true) &&
                         count(s, leftMargin(client), Navy) == 0;
              }),
              "Alt+C did not clear the plot back to the grid");
@@ -486,7 +512,7 @@ void TestEndToEnd::repeatedPlotsLookLikeOne() {
     const QRect plot = plotInner(client);
     app->key(QStringLiteral("alt+o"));
     QVERIFY(shotWhere([&](const QImage& s) {
-        return count(s, plot, Red) > 100 && count(s, leftMargin(client), Navy) > 20;
+        return curvesAtTheirPlaces(s, plot.topLeft(), 1) && count(s, leftMargin(client), Navy) > 20;
     }));
     const QImage once = last.copy(client);
     // Each plot prints its labels and title over those of the last one.
@@ -504,8 +530,7 @@ void TestEndToEnd::crosshairRestoresThePictureAndEnterMovesTheTint() {
     const QRect client = app->clientRect();
     const QRect plot = plotInner(client);
     app->key(QStringLiteral("alt+o"));
-    QVERIFY(shotWhere(
-        [&](const QImage& s) { return count(s, plot, Red) > 100 && count(s, plot, Grid) > 300; }));
+    QVERIFY(shotWhere([&](const QImage& s) { return curvesAtTheirPlaces(s, plot.topLeft(), 1); }));
     dragAndCheckRestored(*x, *app, plot, plot.topLeft() + QPoint(150, 120),
                          plot.topLeft() + QPoint(400, 60), 50);
     QVERIFY(!QTest::currentTestFailed());
@@ -599,8 +624,9 @@ void TestEndToEnd::theWindowStaysWhereTheUserPutsIt() {
         QSKIP("moving, resizing and minimising need a window manager");
     }
     app->key(QStringLiteral("alt+o"));
-    QVERIFY(shotWhere(
-        [&](const QImage& s) { return count(s, plotInner(app->clientRect()), Red) > 100; }));
+    QVERIFY(shotWhere([&](const QImage& s) {
+        return curvesAtTheirPlaces(s, plotInner(app->clientRect()).topLeft(), 1);
+    }));
     // Drag the title bar, then the frame's bottom-right corner, as a user would: with
     // pauses, for the window manager to see a press, then a drag.
     auto drag = [&](QPoint from, QPoint by) {
@@ -715,20 +741,8 @@ void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
         return shotWhereOn(big, test);
     };
     // The first grid, every logical pixel of it a 2 x 2 block of its colour.
-    auto gridAtItsPlaces = [&](const QImage& s) {
-        for (int y = 0; y < 261; ++y) {
-            for (int x = 0; x < 677; ++x) {
-                const QRgb expected = test::gridColourAt(x, y, false);
-                for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
-                    if ((s.pixel(plot.topLeft() + 2 * QPoint(x, y) + d) & 0xffffffu) != expected) {
-                        return false;
-                    }
-                }
-            }
-        }
-        return true;
-    };
-    QVERIFY2(shot(gridAtItsPlaces), "the first grid is not at its places at twice the scale");
+    QVERIFY2(shot([&](const QImage& s) { return gridAtItsPlaces(s, plot.topLeft(), 2, false); }),
+             "the first grid is not at its places at twice the scale");
     a.key(QStringLiteral("alt+o"));
     // The x labels 1.00 to 4.00 stand centred on the plot area's outer width at i/4, in
     // window pixels 80 + i x 170.25, in a band below its outer bottom edge (row 497), above
@@ -783,14 +797,10 @@ void TestEndToEnd::twiceTheScaleKeepsTheLayoutAndRendersSharpText() {
         }
         return true;
     };
-    auto curvesAtTheirPlaces = [&](const QImage& s) {
-        return std::all_of(
-            std::begin(CurvePixels), std::end(CurvePixels),
-            [&](const CurvePixel& c) { return showsAt(s, plot.topLeft(), c.at, 2, c.colour); });
-    };
-    QVERIFY2(
-        shot([&](const QImage& s) { return curvesAtTheirPlaces(s) && labelsAtTheirPlaces(s); }),
-        qPrintable("Alt+O did not plot at twice the scale: " + misplaced));
+    QVERIFY2(shot([&](const QImage& s) {
+                 return curvesAtTheirPlaces(s, plot.topLeft(), 2) && labelsAtTheirPlaces(s);
+             }),
+             qPrintable("Alt+O did not plot at twice the scale: " + misplaced));
     // Pixel-doubled text would be made of uniform 2 x 2 blocks; text rendered at device
     // resolution is not.
     for (std::size_t k = 0; k < 4; ++k) {
@@ -888,11 +898,8 @@ void TestEndToEnd::fractionalScaleDrawsEvenLines() {
              "the first grid is not drawn in even lines at 150 %");
     a.key(QStringLiteral("alt+o"));
     QVERIFY2(shot([&](const QImage& s) {
-                 return std::all_of(std::begin(CurvePixels), std::end(CurvePixels),
-                                    [&](const CurvePixel& c) {
-                                        return showsAt(s, plot.topLeft(), c.at, 1.5, c.colour);
-                                    }) &&
-                        ticksAreEven(s) && dotsAreEven(s);
+                 return curvesAtTheirPlaces(s, plot.topLeft(), 1.5) && ticksAreEven(s) &&
+                        dotsAreEven(s);
              }),
              "the plotted grid is not drawn in even lines at 150 %");
     // The crosshair restores every device pixel on release.

@@ -72,6 +72,10 @@ void XSession::start(const SessionSetup& setup) {
             server_->waitForFinished(2000);
         }
     }
+    // Every desktop session has a bus, which the window manager and the program use. With
+    // none, the first program on the display would start one of its own and note it in
+    // the user's home (~/.dbus), as D-Bus does where no session is.
+    ok_ = ok_ && startBus();
     wmName_ = setup.windowManager;
     if (ok_ && !wmName_.isEmpty()) {
         ok_ = startWindowManager();
@@ -83,7 +87,7 @@ void XSession::start(const SessionSetup& setup) {
     }
 }
 
-// A session bus of the session's own, for window managers that talk D-Bus; ended with it.
+// A session bus of the session's own; ended with it.
 bool XSession::startBus() {
     bus_ = std::make_unique<QProcess>();
     bus_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -113,11 +117,6 @@ bool XSession::startWindowManager() {
         command = {QStringLiteral("xfwm4"), QStringLiteral("--replace")};
     } else {
         qWarning("unknown window manager \"%s\"", qPrintable(wmName_));
-        return false;
-    }
-    // mutter and xfwm4 read their settings over D-Bus; without a bus of their own they
-    // would start one that outlives the session.
-    if (wmName_ != QLatin1String("openbox") && !startBus()) {
         return false;
     }
     wm_ = std::make_unique<QProcess>();
