@@ -121,7 +121,8 @@ void BM_CrosshairMoveAlongCurve(benchmark::State& state) {
 BENCHMARK(BM_CrosshairMoveAlongCurve);
 
 // The same move from the keyboard: a key event into the plot area, through the keyboard
-// crosshair to the move handler, with the spoken text formed and emitted, and the repaint.
+// crosshair to the move handler, and the repaint; with heard:1 a screen reader listens, and
+// the spoken text is formed and emitted as well.
 // Right and Left in turn between columns 416 and 417 while curve 2 is followed, so both
 // lines move on every key and the curves' samples in the new column are looked up each
 // time. As in the mouse moves above, the readouts keep their widths (2.458 and 2.464, 7.344
@@ -129,6 +130,7 @@ BENCHMARK(BM_CrosshairMoveAlongCurve);
 // passes, where the places of BM_CrosshairMove take one; a mouse move costs the same here
 // (BM_CrosshairMoveAlongCurve), so that is the move to set this one beside.
 void BM_CrosshairKeyMove(benchmark::State& state) {
+    const bool heard = state.range(0) != 0;
     PlotArea area;
     if (!area.shown()) {
         state.SkipWithError("the plot area was never exposed");
@@ -137,6 +139,7 @@ void BM_CrosshairKeyMove(benchmark::State& state) {
     KeyboardCrosshair keys(area.cross);
     keys.setTracedCurves(TracedBy(area.settings, area.widget.surface().pixelWidth()));
     area.widget.installEventFilter(&keys);
+    keys.setSpokenWhen([heard] { return heard; });
     std::int64_t spoken = 0;
     QObject::connect(&keys, &KeyboardCrosshair::spokenReadoutChanged,
                      [&spoken](const QString& text) { spoken += text.size(); });
@@ -161,7 +164,7 @@ void BM_CrosshairKeyMove(benchmark::State& state) {
         press(second ? Qt::Key_Right : Qt::Key_Left);
         QCoreApplication::sendPostedEvents();
     }
-    if (area.counter.paints == 0 || spoken == 0 || keys.followedCurve() != 2 ||
+    if (area.counter.paints == 0 || (spoken != 0) != heard || keys.followedCurve() != 2 ||
         keys.position().x() < 416 || keys.position().x() > 417) {
         state.SkipWithError("the key moves were not repainted, spoken or on curve 2");
     }
@@ -169,7 +172,7 @@ void BM_CrosshairKeyMove(benchmark::State& state) {
         benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
     keys.release();
 }
-BENCHMARK(BM_CrosshairKeyMove);
+BENCHMARK(BM_CrosshairKeyMove)->ArgName("heard")->Arg(0)->Arg(1);
 
 // The handler and the label updates alone, with the repaint left out: what of a move is
 // ours, the rest being Qt's paint of the changed rectangles.

@@ -34,7 +34,8 @@ rows = [
     ("BM_CrosshairMove", "BM_PlotAreaReplot", 1 / 5),
     ("BM_CrosshairMoveHandler", "BM_CrosshairMove", None),
     ("BM_CrosshairMoveAlongCurve", "BM_CrosshairMove", None),
-    ("BM_CrosshairKeyMove", "BM_CrosshairMoveAlongCurve", 1),
+    ("BM_CrosshairKeyMove/heard:0", "BM_CrosshairMoveAlongCurve", 1),
+    ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMoveAlongCurve", None),
 ]
 missing = sorted({n for row in rows for n in row[:2] if n} - medians.keys())
 if missing:

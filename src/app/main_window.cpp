@@ -15,6 +15,7 @@
 #include "surface/fonts.h"
 #include "surface/surface_widget.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -271,6 +272,7 @@ void frmMain::wire() {
     // the accessibility focus inside the plot area.
     connect(keyboardCrosshair_, &KeyboardCrosshair::spokenReadoutChanged, plotAccessibility_,
             &PlotAccessibility::setReadout);
+    keyboardCrosshair_->setSpokenWhen([] { return QAccessible::isActive(); });
     connect(picDiagram_, &SurfaceWidget::mouseDown, this,
             [this](std::int16_t b, std::int16_t s, float x, float y) {
                 picDiagram_MouseDown(*crosshair_, b, s, x, y);

@@ -201,6 +201,10 @@ void KeyboardCrosshair::release() {
 }
 
 void KeyboardCrosshair::update() {
+    // Five numbers put into words on every key are a tenth of a move: not for nobody.
+    if (shown_ && heard_ && !heard_()) {
+        return;
+    }
     QString text;
     if (shown_) {
         text = QStringLiteral("X: %1, Y: %2").arg(FormatReadout(x_), FormatReadout(y_));

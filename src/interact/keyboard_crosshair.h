@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
@@ -79,6 +80,11 @@ public:
     // The text of the last spokenReadoutChanged.
     QString spokenReadout() const { return spoken_; }
 
+    // Whether anyone hears the spoken readout now (a screen reader). While it says no, a
+    // move is not put into words and no text is emitted for it; the crosshair going away
+    // is told all the same. Unset, every move is told.
+    void setSpokenWhen(std::function<bool()> heard) { heard_ = std::move(heard); }
+
 signals:
     // What a screen reader should say: emitted after every keyboard move with
     //   "X: <x>, Y: <y>; curve 1 <v1>, curve 2 <v2>, curve 3 <v3>; following curve <k>"
@@ -86,7 +92,8 @@ signals:
     // column, all in the readout's "0.###" format with the user's decimal separator. Only
     // curves the shown plot traced are listed, and none before the first plot or after a
     // clear (the "; curve ..." part is then left out); "; following curve <k>" is there
-    // only while a curve is followed. Emitted with "" when the crosshair goes away.
+    // only while a curve is followed. Emitted with "" when the crosshair goes away. Not
+    // emitted for a move while setSpokenWhen's test says nobody hears it.
     void spokenReadoutChanged(const QString& text);
 
 protected:
@@ -95,7 +102,6 @@ protected:
 private:
     void show();
     void moveTo(QPoint pixel);
-    void snapTo(int curve);
     void update();
     std::optional<float> curveValue(int curve, int column);
 
@@ -111,6 +117,7 @@ private:
     bool mouseHeld_ = false;
     float x_ = 0, y_ = 0; // what the handlers were last given
     QString spoken_;
+    std::function<bool()> heard_;
 };
 
 } // namespace telvaro

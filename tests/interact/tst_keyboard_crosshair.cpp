@@ -224,6 +224,7 @@ private slots:
     void releasedBy();
     void keysLeaveAMouseDragAlone();
     void spokenTextHasTheUsersSeparator();
+    void movesAreToldOnlyWhileSomebodyHears();
     void focusMarkFromTheKeyboardOnly();
 };
 
@@ -467,6 +468,25 @@ void TestKeyboardCrosshair::keysLeaveAMouseDragAlone() {
     // Once the button is up, the keys are back.
     s.type("Right");
     QCOMPARE(crosshairOver(before, screenPixels(s.pic())), Centre);
+}
+
+void TestKeyboardCrosshair::movesAreToldOnlyWhileSomebodyHears() {
+    Stand s;
+    s.plot();
+    bool heard = false;
+    s.keys.setSpokenWhen([&heard] { return heard; });
+    s.type("Right Right");
+    QCOMPARE(s.spoken.size(), 0);
+    QCOMPARE(s.readout(), "X: 2.003| Y: 10.343"); // the labels follow all the same
+    heard = true;
+    s.type("Left");
+    QCOMPARE(s.lastSpoken(), "X: 1.997, Y: 10.343; curve 1 4.838, curve 2 4.081, curve 3 3.453");
+    heard = false;
+    s.type("Left");
+    QCOMPARE(s.spoken.size(), 1);
+    s.type("Esc"); // the crosshair going away is told whoever listens
+    QCOMPARE(s.spoken.size(), 2);
+    QCOMPARE(s.lastSpoken(), "");
 }
 
 void TestKeyboardCrosshair::spokenTextHasTheUsersSeparator() {
