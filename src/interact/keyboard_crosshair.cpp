@@ -1,5 +1,5 @@
 // The keyboard's way into the crosshair: keys become handler calls at a position kept in
-// pixels, and each move is put into words for a screen reader.
+// pixels, and each move is put into words while a screen reader listens.
 #include "keyboard_crosshair.h"
 
 #include "readout_format.h"
@@ -221,7 +221,6 @@ void KeyboardCrosshair::update() {
             text += QStringLiteral("; following curve %1").arg(followed_);
         }
     }
-    spoken_ = text;
     emit spokenReadoutChanged(text);
 }
 

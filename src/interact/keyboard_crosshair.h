@@ -77,9 +77,6 @@ public:
     QPoint position() const;
     // The curve followed (1..3), or 0.
     int followedCurve() const { return followed_; }
-    // The text of the last spokenReadoutChanged.
-    QString spokenReadout() const { return spoken_; }
-
     // Whether anyone hears the spoken readout now (a screen reader). While it says no, a
     // move is not put into words and no text is emitted for it; the crosshair going away
     // is told all the same. Unset, every move is told.
@@ -116,7 +113,6 @@ private:
     bool shown_ = false;
     bool mouseHeld_ = false;
     float x_ = 0, y_ = 0; // what the handlers were last given
-    QString spoken_;
     std::function<bool()> heard_;
 };
 

@@ -57,15 +57,22 @@ double Surface::scaleYFromPixel(double py) const {
     return s_.scale.top + py * s_.scale.height / height_;
 }
 
+namespace {
+
+// The pixel a position in pixels falls in, on an axis of that many pixels; -1 for NaN or
+// infinity.
+int pixelOn(double p, int pixels) {
+    return std::isfinite(p) ? raster::pixelIndex(std::clamp(p, -1.0, double(pixels)), pixels) : -1;
+}
+
+} // namespace
+
 int Surface::pixelColumnOf(double x) const {
-    const double p = toPixelX(x);
-    return std::isfinite(p) ? raster::pixelIndex(std::clamp(p, -1.0, double(width_)), width_) : -1;
+    return pixelOn(toPixelX(x), width_);
 }
 
 int Surface::pixelRowOf(double y) const {
-    const double p = toPixelY(y);
-    return std::isfinite(p) ? raster::pixelIndex(std::clamp(p, -1.0, double(height_)), height_)
-                            : -1;
+    return pixelOn(toPixelY(y), height_);
 }
 
 // Persistence.
