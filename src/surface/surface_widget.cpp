@@ -85,6 +85,11 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
                 .translated(-origin)
                 .intersected(raster);
         if (!device.isEmpty()) {
+            // Clipped to the rectangle alone, Qt copies the pixels straight across. Under
+            // the event's whole region it goes row by row instead, and hands a long thin
+            // rectangle such as a crosshair's vertical line to worker threads, whose
+            // wake-ups then cost more than the copy.
+            p.setClipRect(device);
             p.drawImage(QRectF(device), screen, QRectF(device)); // sizes given: no scaling
         }
     }
