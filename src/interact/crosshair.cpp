@@ -79,10 +79,13 @@ void setReadouts(Crosshair& c, float x, float y) {
 // replaced by a plot or clear command in the middle of a drag. Drawing blindly in those
 // cases would leave a crosshair behind or draw a new one.
 
+// Each handler reports what it drew once it is done, after the readouts (see ChangeBatch).
+
 void picDiagram_MouseDown(Crosshair& c, std::int16_t button, std::int16_t, float x, float y) {
     if (button != LeftButton) {
         return;
     }
+    const ChangeBatch batch(c.picDiagram);
     if (onScreen(c)) {
         takeAway(c, direct);
     }
@@ -99,6 +102,7 @@ void picDiagram_MouseMove(Crosshair& c, std::int16_t button, std::int16_t, float
         return;
     }
     Surface& pic = c.picDiagram;
+    const ChangeBatch batch(pic);
     pic.SetDrawMode(DrawMode::XorPen);
     pic.SetDrawStyle(DrawStyle::Dot);
     // The trace stands in for the test against the marker: a press stores the marker and
@@ -119,6 +123,7 @@ void picDiagram_MouseUp(Crosshair& c, std::int16_t button, std::int16_t, float, 
         return;
     }
     Surface& pic = c.picDiagram;
+    const ChangeBatch batch(pic);
     pic.SetDrawMode(DrawMode::XorPen);
     if (onScreen(c)) {
         takeAway(c, protectedStep);

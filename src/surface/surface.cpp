@@ -105,8 +105,8 @@ void Surface::screenReplaced() {
 }
 
 void Surface::notify(const QRect& logical) const {
-    if (changed_ && !logical.isEmpty()) {
-        changed_(logical);
+    if (!logical.isEmpty()) {
+        report(logical);
     }
 }
 
@@ -115,11 +115,32 @@ void Surface::notifyDevice(const QRect& device) const {
         notify(device); // the device pixels are the logical ones
         return;
     }
-    if (changed_ && !device.isEmpty()) {
+    if (!device.isEmpty()) {
         // The logical pixels that cover it: a pen's band may reach into the next one.
-        changed_(QRect(QPoint(grid_.logicalOf(device.left()), grid_.logicalOf(device.top())),
-                       QPoint(grid_.logicalOf(device.right()), grid_.logicalOf(device.bottom()))));
+        report(QRect(QPoint(grid_.logicalOf(device.left()), grid_.logicalOf(device.top())),
+                     QPoint(grid_.logicalOf(device.right()), grid_.logicalOf(device.bottom()))));
     }
+}
+
+void Surface::report(const QRect& logical) const {
+    if (!changed_) {
+        return;
+    }
+    if (batches_ > 0) {
+        held_.push_back(logical);
+        return;
+    }
+    changed_(logical);
+}
+
+void Surface::reportHeld() {
+    // The list keeps its storage from one batch to the next.
+    for (const QRect& r : held_) {
+        if (changed_) {
+            changed_(r);
+        }
+    }
+    held_.clear();
 }
 
 // Lines.

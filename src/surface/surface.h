@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <vector>
 
 namespace telvaro {
 
@@ -103,7 +104,8 @@ public:
     // so XOR drawings know whether what they drew is still there to be taken away.
     std::uint64_t screenGeneration() const { return generation_; }
 
-    // Told about every rectangle of logical pixels an operation changed on the screen.
+    // Told about every rectangle of logical pixels an operation changed on the screen; while
+    // a ChangeBatch lives, only when the outermost one ends.
     void setChangeListener(std::function<void(const QRect&)> listener) {
         changed_ = std::move(listener);
     }
@@ -122,6 +124,7 @@ public:
     int pixelRowOf(double y) const;
 
 private:
+    friend class ChangeBatch;
     void resetScaleFor(enum ScaleMode mode);
     void updatePixelFactors();
     double toPixelX(double u) const { return (u - s_.scale.left) * pixelsPerUnitX_; }
@@ -131,6 +134,8 @@ private:
     void screenReplaced();
     void notify(const QRect& logical) const;
     void notifyDevice(const QRect& device) const;
+    void report(const QRect& logical) const;
+    void reportHeld();
 
     int width_, height_;
     raster::DeviceGrid grid_;
@@ -140,8 +145,30 @@ private:
     SurfaceImages images_;
     std::uint64_t generation_ = 0;
     std::function<void(const QRect&)> changed_;
+    int batches_ = 0;                 // ChangeBatches alive
+    mutable std::vector<QRect> held_; // what they hold back, in the order it changed
     std::function<void(const LineCall&)> lineObserver_;
     mutable TextCaches text_; // measuring is logically const
+};
+
+// Holds back a surface's reports of changed rectangles while it lives and makes them, in
+// order, when the outermost one ends. For a group of drawing calls whose changes belong to
+// one picture together with widgets' changes made in between: a crosshair handler draws its
+// lines before it sets the readouts on top of them, and with the lines reported after the
+// readouts, Qt repaints both in one pass instead of two.
+class ChangeBatch {
+public:
+    explicit ChangeBatch(Surface& s) : surface_(s) { ++surface_.batches_; }
+    ~ChangeBatch() {
+        if (--surface_.batches_ == 0) {
+            surface_.reportHeld();
+        }
+    }
+    ChangeBatch(const ChangeBatch&) = delete;
+    ChangeBatch& operator=(const ChangeBatch&) = delete;
+
+private:
+    Surface& surface_;
 };
 
 // Saves a surface's pen and puts it back when it goes out of scope.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <bit>
@@ -180,6 +181,7 @@ private slots:
     void strayEventsLeaveNoCrosshairBehind_data();
     void strayEventsLeaveNoCrosshairBehind();
     void randomSequencesLeaveNoCrosshair();
+    void aMoveIsPaintedInOnePass();
 };
 
 void TestCrosshair::pressAndReleaseWithoutMoveDrawNothing() {
@@ -671,6 +673,37 @@ void TestCrosshair::randomSequencesLeaveNoCrosshair() {
         }
         QCoreApplication::processEvents(); // let the repaints through now and then
     }
+}
+
+void TestCrosshair::aMoveIsPaintedInOnePass() {
+    // A move one column and one row on changes the lines and the readouts over them: the
+    // plot area is painted once for all of it, not once for the lines and again under the
+    // labels.
+    struct PaintSpy : QObject {
+        int paints = 0;
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                ++paints;
+                painted += static_cast<QPaintEvent*>(e)->region();
+            }
+            return false;
+        }
+    } spy;
+    Stand s;
+    s.plot(false);
+    s.press({410, 120});
+    s.move({410, 120});
+    QCoreApplication::processEvents();
+    s.widget.installEventFilter(&spy);
+    s.move({411, 121});
+    QTRY_VERIFY(spy.painted.intersects(s.lblXcord->geometry()) &&
+                spy.painted.intersects(s.lblYcord->geometry()) &&
+                spy.painted.contains(QRect(Border + 411, Border + 200, 1, 1)) &&
+                spy.painted.contains(QRect(Border + 600, Border + 121, 1, 1)));
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.paints, 1);
+    s.release({411, 121});
 }
 
 std::unique_ptr<QObject> makeCrosshairTests() {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -177,8 +178,10 @@ void ratioTable() {
 
 struct PaintSpy : QObject {
     QRegion painted;
+    int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) {
+            ++paints;
             painted += static_cast<QPaintEvent*>(e)->region();
         }
         return false;
@@ -220,6 +223,9 @@ private slots:
     void widgetShowsTheRasterOneToOne();
     void widgetExposeShowsScreenAsItStands();
     void widgetRepaintsOnlyWhatChanged();
+    void batchHoldsBackChangesUntilTheOutermostEnds();
+    void batchedLinesAndALabelAboveArePaintedTogether_data();
+    void batchedLinesAndALabelAboveArePaintedTogether();
 };
 
 void TestSurface::scaleModes_data() {
@@ -881,6 +887,80 @@ void TestSurface::widgetRepaintsOnlyWhatChanged() {
         area += qint64(r.width()) * r.height();
     }
     QVERIFY2(area <= 2 * (100 + 200), qPrintable(QString::number(area)));
+}
+
+void TestSurface::batchHoldsBackChangesUntilTheOutermostEnds() {
+    auto draw = [](Surface& s) {
+        s.Line(10, 0, 10, 79);
+        s.Line(0, 30, 99, 30);
+        s.Line(5, 5, 40, 60);
+    };
+    Surface plain(100, 80, Back);
+    plain.SetScaleMode(ScaleMode::Pixels);
+    std::vector<QRect> unbatched;
+    plain.setChangeListener([&](const QRect& r) { unbatched.push_back(r); });
+    draw(plain);
+    QCOMPARE(unbatched.size(), std::size_t(3));
+
+    Surface s(100, 80, Back);
+    s.SetScaleMode(ScaleMode::Pixels);
+    std::vector<QRect> reported;
+    s.setChangeListener([&](const QRect& r) { reported.push_back(r); });
+    {
+        const ChangeBatch outer(s);
+        {
+            const ChangeBatch inner(s);
+            draw(s);
+        }
+        QVERIFY(reported.empty()); // an inner batch ending reports nothing yet
+    }
+    QCOMPARE(reported, unbatched); // the same rectangles, in the order they changed
+    reported.clear();
+    s.Line(60, 0, 60, 79); // no batch: at once, and nothing held over from before
+    QCOMPARE(reported, std::vector<QRect>{QRect(60, 0, 1, 80)});
+    { const ChangeBatch again(s); }
+    QCOMPARE(reported.size(), std::size_t(1));
+}
+
+void TestSurface::batchedLinesAndALabelAboveArePaintedTogether_data() {
+    QTest::addColumn<bool>("batched");
+    QTest::newRow("lines reported at once") << false;
+    QTest::newRow("lines reported after the label") << true;
+}
+
+void TestSurface::batchedLinesAndALabelAboveArePaintedTogether() {
+    // Two long lines drawn, then a see-through child above them changed, as a crosshair
+    // move draws its lines and then sets its readouts.
+    QFETCH(bool, batched);
+    SurfaceWidget w(QSize(300, 200), Back, 2);
+    QWidget label(&w); // no background of its own: the surface shows through
+    label.setGeometry(150, 4, 60, 14);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    PaintSpy spy;
+    w.installEventFilter(&spy);
+    QCoreApplication::processEvents();
+    spy.paints = 0;
+    spy.painted = QRegion();
+    Surface& s = w.surface();
+    s.SetScaleMode(ScaleMode::Pixels);
+    s.SetForeColor(Yellow);
+    s.SetDrawMode(DrawMode::XorPen);
+    {
+        std::optional<ChangeBatch> batch;
+        if (batched) {
+            batch.emplace(s);
+        }
+        s.Line(170, 0, 170, 199);
+        s.Line(0, 120, 299, 120);
+        label.update();
+    }
+    QTRY_VERIFY(spy.painted.contains(label.geometry()));
+    QVERIFY(spy.painted.contains(QRect(172, 2, 1, 200)));
+    QVERIFY(spy.painted.contains(QRect(2, 122, 300, 1)));
+    // Reported at once, the lines are painted in a pass of their own and the plot under
+    // the label in another.
+    QCOMPARE(spy.paints, batched ? 1 : 2);
 }
 
 QTEST_MAIN(TestSurface)
