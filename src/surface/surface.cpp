@@ -115,7 +115,7 @@ void Surface::notifyDevice(const QRect& device) const {
         notify(device); // the device pixels are the logical ones
         return;
     }
-    if (!device.isEmpty()) {
+    if (changed_ && !device.isEmpty()) {
         // The logical pixels that cover it: a pen's band may reach into the next one.
         report(QRect(QPoint(grid_.logicalOf(device.left()), grid_.logicalOf(device.top())),
                      QPoint(grid_.logicalOf(device.right()), grid_.logicalOf(device.bottom()))));
