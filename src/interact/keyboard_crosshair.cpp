@@ -6,7 +6,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QStringList>
 
 #include <algorithm>
 
@@ -207,18 +206,27 @@ void KeyboardCrosshair::update() {
     }
     QString text;
     if (shown_) {
-        text = QStringLiteral("X: %1, Y: %2").arg(FormatReadout(x_), FormatReadout(y_));
-        QStringList curves;
+        // Put together piece by piece: the same sentence through arg() and a list to join
+        // took twice as long.
+        text.reserve(96);
+        text += u"X: ";
+        text += FormatReadout(x_);
+        text += u", Y: ";
+        text += FormatReadout(y_);
+        const char16_t* before = u"; ";
         for (int k = 1; k <= 3; ++k) {
             if (const std::optional<float> v = curveValue(k, position().x())) {
-                curves << QStringLiteral("curve %1 %2").arg(k).arg(FormatReadout(*v));
+                text += before;
+                text += u"curve ";
+                text += QChar(u'0' + k);
+                text += u' ';
+                text += FormatReadout(*v);
+                before = u", ";
             }
         }
-        if (!curves.isEmpty()) {
-            text += QStringLiteral("; ") + curves.join(QStringLiteral(", "));
-        }
         if (followed_ != 0) {
-            text += QStringLiteral("; following curve %1").arg(followed_);
+            text += u"; following curve ";
+            text += QChar(u'0' + followed_);
         }
     }
     emit spokenReadoutChanged(text);

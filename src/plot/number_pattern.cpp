@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
 
 namespace telvaro {
 
@@ -21,45 +21,47 @@ QString FormatByPattern(double value, int decimals, TrailingZeros zeros, MinusSi
     if (!std::isfinite(value) || decimals < 0 || decimals >= ExactDecimals) {
         return QLocale().toString(value);
     }
-    char buf[320 + ExactDecimals]; // the largest double has 309 integer digits
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+    char text[320 + ExactDecimals]; // the largest double has 309 integer digits
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, std::fabs(value),
                                          std::chars_format::fixed, ExactDecimals);
     if (ec != std::errc()) {
         return QLocale().toString(value);
     }
-    const std::string text(buf, end);
-    const std::size_t point = text.find('.');
-    // The integer digits and the decimals kept, as one run of digits to round.
-    const std::size_t kept = std::size_t(decimals);
-    std::string digits = text.substr(0, point) + text.substr(point + 1, kept);
+    char* const point = std::find(text, end, '.');
+    const auto kept = std::ptrdiff_t(decimals);
+    // The integer digits and the decimals kept, as one run of digits to round, after a
+    // '0' that a carry out of the first digit turns into a '1'.
+    char digits[1 + sizeof text];
+    char* last = std::copy(text, point, digits + 1);
+    last = std::copy(point + 1, point + 1 + kept, last);
+    digits[0] = '0';
     // With the exact digits at hand, "a half or more" is simply a next digit of 5 or more.
-    if (text[point + 1 + kept] >= '5') {
-        std::size_t i = digits.size();
-        while (i > 0 && digits[i - 1] == '9') {
-            digits[--i] = '0';
+    if (point[1 + kept] >= '5') {
+        char* d = last;
+        while (*(d - 1) == '9') {
+            *--d = '0';
         }
-        if (i == 0) {
-            digits.insert(digits.begin(), '1');
-        } else {
-            ++digits[i - 1];
-        }
+        ++*(d - 1);
     }
-    const std::string whole = digits.substr(0, digits.size() - kept);
-    std::string fraction = digits.substr(digits.size() - kept);
-    const bool roundsToZero = digits.find_first_not_of('0') == std::string::npos;
+    char* const first = digits[0] == '0' ? digits + 1 : digits;
+    char* const fractionStart = last - kept;
+    char* fractionEnd = last;
+    const bool roundsToZero = std::all_of(first, last, [](char c) { return c == '0'; });
     if (zeros == TrailingZeros::Drop) {
-        while (!fraction.empty() && fraction.back() == '0') {
-            fraction.pop_back();
+        while (fractionEnd != fractionStart && *(fractionEnd - 1) == '0') {
+            --fractionEnd;
         }
     }
 
+    const QString separator = QLocale().decimalPoint();
     QString out;
+    out.reserve(1 + (fractionEnd - first) + separator.size());
     if (value < 0 && (minus == MinusSign::OnNegativeValue || !roundsToZero)) {
         out += QLatin1Char('-');
     }
-    out += QString::fromLatin1(whole.data(), qsizetype(whole.size()));
-    out += QLocale().decimalPoint();
-    out += QString::fromLatin1(fraction.data(), qsizetype(fraction.size()));
+    out += QLatin1StringView(first, fractionStart - first);
+    out += separator;
+    out += QLatin1StringView(fractionStart, fractionEnd - fractionStart);
     return out;
 }
 
