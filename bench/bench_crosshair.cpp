@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -102,9 +103,10 @@ void BM_CrosshairMove(benchmark::State& state) {
 }
 BENCHMARK(BM_CrosshairMove);
 
-// The mouse moving as the keyboard benchmark below does: between columns 416 and 417, the
-// horizontal line on curve 2's samples there. Its pair of places (see there) is what makes
-// it cost about twice a move between the places above.
+// The mouse moving as the keyboard benchmark below does, and as the user moves it: mouse
+// events into the plot area, wired to the handlers as the window wires them and past the
+// keyboard crosshair's filter as there, between columns 416 and 417 in the rows of curve 2's
+// samples there. What a key move is set beside: the same pixels, each from its own event.
 void BM_CrosshairMoveAlongCurve(benchmark::State& state) {
     PlotArea area;
     if (!area.shown()) {
@@ -113,10 +115,43 @@ void BM_CrosshairMoveAlongCurve(benchmark::State& state) {
     }
     Surface& pic = area.widget.surface();
     const TracedCurves traced = TracedBy(area.settings, pic.pixelWidth());
-    const float x1 = float(pic.scaleXFromPixel(416)), x2 = float(pic.scaleXFromPixel(417));
-    const float y1 = TracedSampleInColumn(pic, traced, 2, 416).value_or(0);
-    const float y2 = TracedSampleInColumn(pic, traced, 2, 417).value_or(0);
-    MouseMovesBetween(state, area, x1, y1, x2, y2);
+    const QPoint p1(416, pic.pixelRowOf(TracedSampleInColumn(pic, traced, 2, 416).value_or(0)));
+    const QPoint p2(417, pic.pixelRowOf(TracedSampleInColumn(pic, traced, 2, 417).value_or(0)));
+    KeyboardCrosshair keys(area.cross);
+    area.widget.installEventFilter(&keys);
+    QObject::connect(&area.widget, &SurfaceWidget::mouseDown,
+                     [&area](std::int16_t b, std::int16_t s, float x, float y) {
+                         picDiagram_MouseDown(area.cross, b, s, x, y);
+                     });
+    QObject::connect(&area.widget, &SurfaceWidget::mouseMove,
+                     [&area](std::int16_t b, std::int16_t s, float x, float y) {
+                         picDiagram_MouseMove(area.cross, b, s, x, y);
+                     });
+    QObject::connect(&area.widget, &SurfaceWidget::mouseUp,
+                     [&area](std::int16_t b, std::int16_t s, float x, float y) {
+                         picDiagram_MouseUp(area.cross, b, s, x, y);
+                     });
+    auto send = [&area](QEvent::Type type, QPoint p, Qt::MouseButton button,
+                        Qt::MouseButtons held) {
+        const QPointF at(p.x() + 2 + 0.5, p.y() + 2 + 0.5); // inside the border
+        QMouseEvent e(type, at, area.widget.mapToGlobal(at), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(&area.widget, &e);
+    };
+    send(QEvent::MouseButtonPress, p1, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents();
+    area.counter.paints = 0;
+    bool second = false;
+    for (auto _ : state) {
+        second = !second;
+        send(QEvent::MouseMove, second ? p2 : p1, Qt::NoButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+    }
+    if (area.counter.paints == 0 || area.cross.settings.cursorLastX == NoPosition) {
+        state.SkipWithError("the moves were never drawn or repainted");
+    }
+    state.counters["paints"] =
+        benchmark::Counter(double(area.counter.paints), benchmark::Counter::kAvgIterations);
+    send(QEvent::MouseButtonRelease, p1, Qt::LeftButton, Qt::NoButton);
 }
 BENCHMARK(BM_CrosshairMoveAlongCurve);
 
@@ -125,10 +160,8 @@ BENCHMARK(BM_CrosshairMoveAlongCurve);
 // the spoken text is formed and emitted as well.
 // Right and Left in turn between columns 416 and 417 while curve 2 is followed, so both
 // lines move on every key and the curves' samples in the new column are looked up each
-// time. As in the mouse moves above, the readouts keep their widths (2.458 and 2.464, 7.344
-// and 7.386), so no label is resized. Here Qt repaints the lines and the two labels in two
-// passes, where the places of BM_CrosshairMove take one; a mouse move costs the same here
-// (BM_CrosshairMoveAlongCurve), so that is the move to set this one beside.
+// time. The readouts keep their widths (2.458 and 2.464, 7.344 and 7.386), so no label is
+// resized.
 void BM_CrosshairKeyMove(benchmark::State& state) {
     const bool heard = state.range(0) != 0;
     PlotArea area;

@@ -34,7 +34,9 @@ rows = [
     ("BM_CrosshairMove", "BM_PlotAreaReplot", 1 / 5),
     ("BM_CrosshairMoveHandler", "BM_CrosshairMove", None),
     ("BM_CrosshairMoveAlongCurve", "BM_CrosshairMove", None),
+    ("BM_CrosshairKeyMove/heard:0", "BM_CrosshairMove", 1),
     ("BM_CrosshairKeyMove/heard:0", "BM_CrosshairMoveAlongCurve", 1),
+    ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMove", None),
     ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMoveAlongCurve", None),
 ]
 missing = sorted({n for row in rows for n in row[:2] if n} - medians.keys())
@@ -47,7 +49,7 @@ for name, floor, target in rows:
         print(f"| `{name}` | {us(name)} | | |")
         continue
     ratio = medians[name] / medians[floor]
-    shown = f"1/{1 / ratio:.1f}" if ratio < 1 else f"{ratio:.2f}"
+    shown = f"1/{1 / ratio:.1f}" if ratio < 0.5 else f"{ratio:.2f}"
     goal = "" if target is None else (f"1/{1 / target:.0f}" if target < 1 else f"{target:g}")
     verdict = "" if target is None else (" (met)" if ratio <= target else " (missed)")
     print(f"| `{name}` | {us(name)} | {shown} of `{floor}` | {goal}{verdict} |")
