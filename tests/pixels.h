@@ -1,9 +1,14 @@
-// Counting colours on a picture or on a surface's screen, for the tests of every folder.
+// Counting colours on a picture or on a surface's screen, and the paint events a widget
+// gets, for the tests of every folder.
 #pragma once
 
 #include "surface/surface.h"
 
+#include <QEvent>
 #include <QImage>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 
 namespace telvaro::test {
 
@@ -28,5 +33,19 @@ inline int countColour(const Surface& s, Colour c, bool persistent = false) {
     }
     return n;
 }
+
+// Installed as an event filter on a widget: how many paint events it got, and what they
+// painted together.
+struct PaintSpy : QObject {
+    int paints = 0;
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+            ++paints;
+            painted += static_cast<QPaintEvent*>(e)->region();
+        }
+        return false;
+    }
+};
 
 } // namespace telvaro::test

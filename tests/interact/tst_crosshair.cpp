@@ -2,6 +2,7 @@
 // the readout read from two labels, the crosshair read from the surface's pixels.
 #include "interact/crosshair.h"
 #include "interact/readout_format.h"
+#include "pixels.h"
 #include "plot/auto_scale.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_settings.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QTest>
 
 #include <bit>
@@ -679,17 +679,7 @@ void TestCrosshair::aMoveIsPaintedInOnePass() {
     // A move one column and one row on changes the lines and the readouts over them: the
     // plot area is painted once for all of it, not once for the lines and again under the
     // labels.
-    struct PaintSpy : QObject {
-        int paints = 0;
-        QRegion painted;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::Paint) {
-                ++paints;
-                painted += static_cast<QPaintEvent*>(e)->region();
-            }
-            return false;
-        }
-    } spy;
+    test::PaintSpy spy;
     Stand s;
     s.plot(false);
     s.press({410, 120});

@@ -17,6 +17,7 @@
 
 using namespace telvaro;
 using telvaro::test::countColour;
+using telvaro::test::PaintSpy;
 
 namespace {
 
@@ -175,18 +176,6 @@ void ratioTable() {
     QTest::newRow("2") << 2.0 << 2;
     QTest::newRow("3") << 3.0 << 3;
 }
-
-struct PaintSpy : QObject {
-    QRegion painted;
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) {
-            ++paints;
-            painted += static_cast<QPaintEvent*>(e)->region();
-        }
-        return false;
-    }
-};
 
 } // namespace
 
