@@ -152,10 +152,10 @@ private:
 };
 
 // Holds back a surface's reports of changed rectangles while it lives and makes them, in
-// order, when the outermost one ends. For a group of drawing calls whose changes belong to
-// one picture together with widgets' changes made in between: a crosshair handler draws its
-// lines before it sets the readouts on top of them, and with the lines reported after the
-// readouts, Qt repaints both in one pass instead of two.
+// order, when the outermost one ends: for drawing that is shown together with changes to
+// widgets made in between. A crosshair handler draws its lines before it sets the readouts
+// on top of them; with the lines reported after the readouts, Qt repaints both in one
+// pass instead of two.
 class ChangeBatch {
 public:
     explicit ChangeBatch(Surface& s) : surface_(s) { ++surface_.batches_; }
