@@ -34,7 +34,7 @@ struct PaintCounter : QObject {
 };
 
 // The plot area as the window has it: 677 x 261 inside its border, the two readout labels
-// sizing themselves to their text, the three curves drawn.
+// sizing themselves to their text, the mouse wired to the handlers, the three curves drawn.
 struct PlotArea {
     SurfaceWidget widget{QSize(677, 261), Rgb(239, 239, 222), 2};
     ReadoutLabel* lblXcord = new ReadoutLabel(&widget);
@@ -51,6 +51,18 @@ struct PlotArea {
             return [label](const QString& s) { label->setCaption(s); };
         };
         cross.readout = {caption(lblXcord), caption(lblYcord)};
+        QObject::connect(&widget, &SurfaceWidget::mouseDown,
+                         [this](std::int16_t b, std::int16_t s, float x, float y) {
+                             picDiagram_MouseDown(cross, b, s, x, y);
+                         });
+        QObject::connect(&widget, &SurfaceWidget::mouseMove,
+                         [this](std::int16_t b, std::int16_t s, float x, float y) {
+                             picDiagram_MouseMove(cross, b, s, x, y);
+                         });
+        QObject::connect(&widget, &SurfaceWidget::mouseUp,
+                         [this](std::int16_t b, std::int16_t s, float x, float y) {
+                             picDiagram_MouseUp(cross, b, s, x, y);
+                         });
         Surface& pic = widget.surface();
         pic.SetScaleMode(ScaleMode::Pixels);
         const std::int32_t n = std::int32_t(pic.ScaleWidth());
@@ -104,8 +116,8 @@ void BM_CrosshairMove(benchmark::State& state) {
 BENCHMARK(BM_CrosshairMove);
 
 // The mouse moving as the keyboard benchmark below does, and as the user moves it: mouse
-// events into the plot area, wired to the handlers as the window wires them and past the
-// keyboard crosshair's filter as there, between columns 416 and 417 in the rows of curve 2's
+// events into the plot area, through its signals to the handlers and past the keyboard
+// crosshair's filter as in the window, between columns 416 and 417 in the rows of curve 2's
 // samples there. What a key move is set beside: the same pixels, each from its own event.
 void BM_CrosshairMoveAlongCurve(benchmark::State& state) {
     PlotArea area;
@@ -119,18 +131,6 @@ void BM_CrosshairMoveAlongCurve(benchmark::State& state) {
     const QPoint p2(417, pic.pixelRowOf(TracedSampleInColumn(pic, traced, 2, 417).value_or(0)));
     KeyboardCrosshair keys(area.cross);
     area.widget.installEventFilter(&keys);
-    QObject::connect(&area.widget, &SurfaceWidget::mouseDown,
-                     [&area](std::int16_t b, std::int16_t s, float x, float y) {
-                         picDiagram_MouseDown(area.cross, b, s, x, y);
-                     });
-    QObject::connect(&area.widget, &SurfaceWidget::mouseMove,
-                     [&area](std::int16_t b, std::int16_t s, float x, float y) {
-                         picDiagram_MouseMove(area.cross, b, s, x, y);
-                     });
-    QObject::connect(&area.widget, &SurfaceWidget::mouseUp,
-                     [&area](std::int16_t b, std::int16_t s, float x, float y) {
-                         picDiagram_MouseUp(area.cross, b, s, x, y);
-                     });
     auto send = [&area](QEvent::Type type, QPoint p, Qt::MouseButton button,
                         Qt::MouseButtons held) {
         const QPointF at(p.x() + 2 + 0.5, p.y() + 2 + 0.5); // inside the border
