@@ -1,6 +1,7 @@
 // What a crosshair move costs on a shown plot area, handler and repaint of what it changed,
 // next to what the XOR pen saves it: drawing the diagram anew and repainting it.
 #include "annotate/grid.h"
+#include "app/crosshair_wiring.h"
 #include "app/readout_label.h"
 #include "interact/crosshair.h"
 #include "interact/keyboard_crosshair.h"
@@ -51,18 +52,7 @@ struct PlotArea {
             return [label](const QString& s) { label->setCaption(s); };
         };
         cross.readout = {caption(lblXcord), caption(lblYcord)};
-        QObject::connect(&widget, &SurfaceWidget::mouseDown,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseDown(cross, b, s, x, y);
-                         });
-        QObject::connect(&widget, &SurfaceWidget::mouseMove,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseMove(cross, b, s, x, y);
-                         });
-        QObject::connect(&widget, &SurfaceWidget::mouseUp,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseUp(cross, b, s, x, y);
-                         });
+        WireMouseToCrosshair(widget, cross);
         Surface& pic = widget.surface();
         pic.SetScaleMode(ScaleMode::Pixels);
         const std::int32_t n = std::int32_t(pic.ScaleWidth());

@@ -2,6 +2,7 @@
 #include "main_window.h"
 
 #include "annotate/grid.h"
+#include "app/crosshair_wiring.h"
 #include "app/frame_extents.h"
 #include "app/layout.h"
 #include "app/panel_style.h"
@@ -273,18 +274,7 @@ void frmMain::wire() {
     connect(keyboardCrosshair_, &KeyboardCrosshair::spokenReadoutChanged, plotAccessibility_,
             &PlotAccessibility::setReadout);
     keyboardCrosshair_->setSpokenWhen([] { return QAccessible::isActive(); });
-    connect(picDiagram_, &SurfaceWidget::mouseDown, this,
-            [this](std::int16_t b, std::int16_t s, float x, float y) {
-                picDiagram_MouseDown(*crosshair_, b, s, x, y);
-            });
-    connect(picDiagram_, &SurfaceWidget::mouseMove, this,
-            [this](std::int16_t b, std::int16_t s, float x, float y) {
-                picDiagram_MouseMove(*crosshair_, b, s, x, y);
-            });
-    connect(picDiagram_, &SurfaceWidget::mouseUp, this,
-            [this](std::int16_t b, std::int16_t s, float x, float y) {
-                picDiagram_MouseUp(*crosshair_, b, s, x, y);
-            });
+    WireMouseToCrosshair(*picDiagram_, *crosshair_);
 
     fields_ = new ParameterFields(
         [this](std::int16_t index, Colour c) {

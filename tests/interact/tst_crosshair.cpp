@@ -1,5 +1,6 @@
 // The crosshair on a stand-in plot area: real mouse events into a shown SurfaceWidget,
 // the readout read from two labels, the crosshair read from the surface's pixels.
+#include "app/crosshair_wiring.h"
 #include "interact/crosshair.h"
 #include "interact/readout_format.h"
 #include "pixels.h"
@@ -87,18 +88,7 @@ struct Stand {
         lblYcord->move(401, 2);
         cross.readout = {[this](const QString& s) { lblXcord->setText(s); },
                          [this](const QString& s) { lblYcord->setText(s); }};
-        QObject::connect(&widget, &SurfaceWidget::mouseDown,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseDown(cross, b, s, x, y);
-                         });
-        QObject::connect(&widget, &SurfaceWidget::mouseMove,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseMove(cross, b, s, x, y);
-                         });
-        QObject::connect(&widget, &SurfaceWidget::mouseUp,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseUp(cross, b, s, x, y);
-                         });
+        WireMouseToCrosshair(widget, cross);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
     }

@@ -1,6 +1,7 @@
 // The keyboard crosshair on a stand-in window: a field, the plot area and another field,
 // driven by real key, focus and mouse events; the crosshair read from the surface's
 // pixels, the readout from two labels, the spoken text from the signal.
+#include "app/crosshair_wiring.h"
 #include "interact/crosshair.h"
 #include "interact/keyboard_crosshair.h"
 #include "plot/auto_scale.h"
@@ -154,18 +155,7 @@ struct Stand {
         cross.readout = {[this](const QString& s) { lblXcord->setText(s); },
                          [this](const QString& s) { lblYcord->setText(s); }};
         widget->installEventFilter(&keys);
-        QObject::connect(widget, &SurfaceWidget::mouseDown,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseDown(cross, b, s, x, y);
-                         });
-        QObject::connect(widget, &SurfaceWidget::mouseMove,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseMove(cross, b, s, x, y);
-                         });
-        QObject::connect(widget, &SurfaceWidget::mouseUp,
-                         [this](std::int16_t b, std::int16_t s, float x, float y) {
-                             picDiagram_MouseUp(cross, b, s, x, y);
-                         });
+        WireMouseToCrosshair(*widget, cross);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
