@@ -3,7 +3,7 @@
 
 #include "annotate/grid.h"
 #include "app/crosshair_wiring.h"
-#include "app/frame_extents.h"
+#include "app/frame_watch.h"
 #include "app/layout.h"
 #include "app/panel_style.h"
 #include "app/placement.h"
@@ -25,6 +25,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,17 @@ frmMain::frmMain(QWidget* parent)
     // Every control inherits the window's font as it is made; only two set their own.
     setFont(ControlFont(DefaultFontPoints));
     resize(px(form.clientWidth), px(form.clientHeight));
+    // The window manager is asked for its frame now, and answers while the controls are
+    // made; Load takes the answer if it has come.
+    frameWatch_ = new FrameWatch(this);
+    // At a scale factor other than 1, Qt asks window managers for sizes in steps of the
+    // factor counted from a base size of minus the factor, and fluxbox then makes the window
+    // 65534 pixels wide. The steps count from nothing.
+    if (QWindow* native = windowHandle()) {
+        native->setBaseSize(QSize(0, 0));
+    }
+    connect(frameWatch_, &FrameWatch::frameTold, this, &frmMain::FrameTold,
+            Qt::QueuedConnection);
 
     canvas_ = new SurfaceWidget(QSize(px(form.clientWidth), px(form.clientHeight)), form.backColor,
                                 0, this);
@@ -312,22 +324,18 @@ Surroundings frmMain::surroundings() {
         return surroundings_();
     }
     const QScreen* primary = QGuiApplication::primaryScreen();
-    Surroundings s{primary ? primary->geometry() : QRect(), std::nullopt};
-    const QRect outer = frameGeometry(), client = geometry();
-    if (outer != client) {
-        s.frame = QMargins(client.left() - outer.left(), client.top() - outer.top(),
-                           outer.right() - client.right(), outer.bottom() - client.bottom());
-    } else if (!isVisible()) {
-        // Before the window is shown only the window manager can tell its frame.
-        s.frame = AskFrameExtents(this);
-    }
-    return s;
+    return {primary ? primary->geometry() : QRect(),
+            frameWatch_ ? frameWatch_->frame() : std::nullopt};
 }
 
 void frmMain::Place(const Surroundings& around) {
     monitor_ = around.monitor;
     frame_ = around.frame.value_or(QMargins());
-    placeWhenFramed_ = !around.frame;
+    placedWithFrame_ = around.frame.has_value();
+    if (placedWithFrame_ && frameWatch_) {
+        frameWatch_->deleteLater(); // nothing more to learn
+        frameWatch_ = nullptr;
+    }
     const float frameWidth = float((frame_.left() + frame_.right()) * TwipsPerPixel);
     const float frameHeight = float((frame_.top() + frame_.bottom()) * TwipsPerPixel);
     const FormSpec form;
@@ -361,15 +369,11 @@ void frmMain::showEvent(QShowEvent* event) {
     Activate();
 }
 
-void frmMain::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // Where the window manager did not tell its frame beforehand, the first move that
-    // comes with a frame is it taking the window on. From then on the window stays where
-    // the user puts it.
-    if (placeWhenFramed_) {
-        if (const Surroundings around = surroundings(); around.frame) {
-            Place(around);
-        }
+void frmMain::FrameTold(const QMargins& frame) {
+    // Told once the window is on the screen, when the window manager frames it, before the
+    // user can have moved it: a move the window gets later may well be the user's.
+    if (!placedWithFrame_) {
+        Place({monitor_, frame});
     }
 }
 

@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace telvaro {
 
+class FrameWatch;
 class ParameterFields;
 class PlotAccessibility;
 class ReadoutLabel;
@@ -64,10 +65,13 @@ public:
 
     // Where placing reads the desktop from; the desktop itself unless a test says otherwise.
     void setSurroundings(std::function<Surroundings()> read) { surroundings_ = std::move(read); }
+    // The frame the window manager told after Load, which Load did not know: the window is
+    // placed once more, with it. Once the window has been placed with a frame it is the
+    // user's, and nothing places it again.
+    void FrameTold(const QMargins& frame);
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -95,9 +99,10 @@ private:
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;
-    QRect monitor_;                // the monitor of the last placement
-    QMargins frame_;               // the frame Move counts with
-    bool placeWhenFramed_ = false; // Load placed the window before its frame was known
+    FrameWatch* frameWatch_ = nullptr; // until the window is placed with its frame
+    QRect monitor_;                    // the monitor of the last placement
+    QMargins frame_;                   // the frame Move counts with
+    bool placedWithFrame_ = false;
 };
 
 } // namespace telvaro

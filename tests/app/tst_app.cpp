@@ -1,5 +1,6 @@
 // The main window on the offscreen platform: every control against the layout's figures, the
 // tab chain, placement, start-up, the readouts as built, the access keys and their commands.
+#include "app/frame_watch.h"
 #include "app/main_window.h"
 #include "app/placement.h"
 #include "grid_figures.h"
@@ -177,6 +178,9 @@ private slots:
     void placedWithTheFrameTheWindowManagerDraws_data();
     void placedWithTheFrameTheWindowManagerDraws();
     void placedOnceMoreWhenTheFrameComesLate();
+    void aFrameKnownAtLoadIsNotToldAgain();
+    void frameExtentsInLogicalPixels_data();
+    void frameExtentsInLogicalPixels();
     void startUpFocusTintAndFirstGrid();
     void activateDrawsTheGridOnce();
     void accessKeysRunTheCommands();
@@ -579,22 +583,53 @@ void TestApp::placedWithTheFrameTheWindowManagerDraws() {
 }
 
 void TestApp::placedOnceMoreWhenTheFrameComesLate() {
-    // A window manager that does not tell its frame beforehand shows it once the window is
-    // on the screen. Until then the client area keeps its size as created.
+    // A window manager that does not tell its frame beforehand tells it once the window is
+    // on the screen. Until then the client area keeps its size as created, centred as if it
+    // had no frame: ((1024 - 792) / 2, (768 - 541) / 2).
     frmMain placed;
-    std::optional<QMargins> frame;
-    placed.setSurroundings([&] { return Surroundings{QRect(0, 0, 1024, 768), frame}; });
+    placed.setSurroundings([] { return Surroundings{QRect(0, 0, 1024, 768), std::nullopt}; });
     placed.Load();
     QCOMPARE(placed.geometry(), QRect(116, 113, 792, 541));
-    frame = QMargins(0, 37, 0, 0);
     placed.show();
     QVERIFY(QTest::qWaitForWindowExposed(&placed));
-    QTRY_COMPARE(placed.geometry(), QRect(116, 95 + 37, 800, 541));
-    // From then on the window stays where it is put, whatever frame comes later.
-    frame = QMargins(5, 29, 5, 5);
-    placed.move(300, 200);
-    QTRY_COMPARE(placed.pos(), QPoint(300, 200));
-    QCOMPARE(placed.size(), QSize(800, 541));
+    // fluxbox's frame: 1 on the sides, 20 above, 4 below. The outer size is 800 x 568; its
+    // corner goes to ((1024 - 794) / 2, (768 - 565) / 2) = (115, 101).
+    placed.FrameTold(QMargins(1, 20, 1, 4));
+    QCOMPARE(placed.geometry(), QRect(116, 121, 798, 544));
+    // From then on the window is where the user puts it, whatever frame is told later.
+    placed.setGeometry(300, 200, 700, 500);
+    QTRY_COMPARE(placed.geometry(), QRect(300, 200, 700, 500));
+    placed.FrameTold(QMargins(5, 29, 5, 5));
+    QCOMPARE(placed.geometry(), QRect(300, 200, 700, 500));
+}
+
+void TestApp::aFrameKnownAtLoadIsNotToldAgain() {
+    frmMain placed;
+    placed.setSurroundings(
+        [] { return Surroundings{QRect(0, 0, 1024, 768), QMargins(1, 20, 1, 5)}; });
+    placed.Load();
+    const QRect loaded = placed.geometry();
+    placed.FrameTold(QMargins(0, 37, 0, 0));
+    QCOMPARE(placed.geometry(), loaded);
+}
+
+void TestApp::frameExtentsInLogicalPixels_data() {
+    QTest::addColumn<QList<int>>("extents"); // left, right, top, bottom in device pixels
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QMargins>("margins"); // left, top, right, bottom in logical pixels
+    QTest::newRow("openbox at 100 %") << QList<int>{1, 1, 20, 5} << 1.0 << QMargins(1, 20, 1, 5);
+    QTest::newRow("each side its own") << QList<int>{2, 4, 24, 6} << 1.0 << QMargins(2, 24, 4, 6);
+    // Halves round away from nothing.
+    QTest::newRow("at 200 %") << QList<int>{3, 5, 41, 9} << 2.0 << QMargins(2, 21, 3, 5);
+    QTest::newRow("at 150 %") << QList<int>{3, 6, 45, 8} << 1.5 << QMargins(2, 30, 4, 5);
+}
+
+void TestApp::frameExtentsInLogicalPixels() {
+    QFETCH(QList<int>, extents);
+    QFETCH(double, ratio);
+    QTEST(MarginsFromFrameExtents(std::uint32_t(extents[0]), std::uint32_t(extents[1]),
+                                  std::uint32_t(extents[2]), std::uint32_t(extents[3]), ratio),
+          "margins");
 }
 
 void TestApp::startUpFocusTintAndFirstGrid() {

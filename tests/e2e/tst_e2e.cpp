@@ -70,6 +70,9 @@ struct Expected {
     QSize client800; // on 800 x 600, the frame at (0, 0)
     QSize client640; // on 640 x 480, the frame at (0, 0)
     QPoint grip;     // where to take the frame's bottom-right corner, from that corner
+    // fluxbox starts a move or a resize at the first motion after the press, not at the
+    // press: the drag's first step is left out.
+    bool dragsFromTheFirstMotion = false;
 };
 
 const Expected ByWindowManager[] = {
@@ -81,6 +84,13 @@ const Expected ByWindowManager[] = {
      QPoint(116, 223), QSize(800, 541), QSize(640, 442), QPoint(4, 4)},
     {"xfwm4", QMargins(5, 29, 5, 5), QSize(792, 541), QPoint(111, 96), QPoint(1263, 224),
      QPoint(111, 224), QSize(792, 541), QSize(630, 445), QPoint(-1, -1)},
+    // kwin neither takes nor answers the frame request; the window learns Breeze's frame
+    // when kwin frames it.
+    {"kwin_x11", QMargins(0, 37, 0, 0), QSize(800, 541), QPoint(116, 95), QPoint(1268, 223),
+     QPoint(116, 223), QSize(800, 541), QSize(640, 442), QPoint(4, 4)},
+    // fluxbox takes the request and never answers it.
+    {"fluxbox", QMargins(1, 20, 1, 4), QSize(798, 544), QPoint(115, 101), QPoint(1267, 229),
+     QPoint(115, 229), QSize(798, 544), QSize(638, 455), QPoint(-1, -1), true},
 };
 
 const Expected* expectedFor(const QString& wm) {
@@ -628,45 +638,46 @@ void TestEndToEnd::theWindowStaysWhereTheUserPutsIt() {
         return curvesAtTheirPlaces(s, plotInner(app->clientRect()).topLeft(), 1);
     }));
     // Drag the title bar, then the frame's bottom-right corner, as a user would: with
-    // pauses, for the window manager to see a press, then a drag.
+    // pauses, for the window manager to see a press, then a drag in three steps. It returns
+    // how far the window manager moves what it drags.
+    const Expected& want = *expectedFor(x->windowManager());
     auto drag = [&](QPoint from, QPoint by) {
-        const QPoint half = from + by / 2, to = from + by;
-        app->mouse({"mousemove",
-                    QString::number(from.x()),
-                    QString::number(from.y()),
-                    "sleep",
-                    "0.2",
-                    "mousedown",
-                    "1",
-                    "sleep",
-                    "0.2",
-                    "mousemove",
-                    QString::number(half.x()),
-                    QString::number(half.y()),
-                    "sleep",
-                    "0.2",
-                    "mousemove",
-                    QString::number(to.x()),
-                    QString::number(to.y()),
-                    "sleep",
-                    "0.2",
-                    "mouseup",
-                    "1"});
+        const QPoint first = from + by / 4, half = from + by / 2, to = from + by;
+        QStringList steps{"mousemove", QString::number(from.x()), QString::number(from.y()),
+                          "sleep", "0.2", "mousedown", "1"};
+        for (const QPoint& p : {first, half, to}) {
+            steps << "sleep" << "0.2" << "mousemove" << QString::number(p.x())
+                  << QString::number(p.y());
+        }
+        app->mouse(steps << "sleep" << "0.2" << "mouseup" << "1");
+        return want.dragsFromTheFirstMotion ? by - by / 4 : by;
     };
     QVERIFY(screenSettles(*x));
     const QRect frame = app->frameRect();
-    drag(QPoint(frame.left() + 300, frame.top() + 8), QPoint(-60, -40));
-    QVERIFY2(
-        eventually([&] { return app->frameRect().topLeft() == frame.topLeft() - QPoint(60, 40); }),
-        "dragging the title bar did not move the window");
-    const QRect moved = app->frameRect();
-    drag(moved.bottomRight() + expectedFor(x->windowManager())->grip, QPoint(40, 30));
-    QVERIFY2(eventually([&] { return app->frameRect().size() == moved.size() + QSize(40, 30); }),
-             "dragging the corner did not resize the window");
+    const QPoint moved = frame.topLeft() + drag(QPoint(frame.left() + 300, frame.top() + 8),
+                                                QPoint(-60, -40));
+    QVERIFY2(eventually([&] { return app->frameRect().topLeft() == moved; }),
+             qPrintable("dragging the title bar put the window at " + describe(app->frameRect())));
+    // And there it stays: nothing takes it back once the screen has stopped changing.
+    QVERIFY(screenSettles(*x));
+    QCOMPARE(app->frameRect().topLeft(), moved);
+    // How much a corner drag resizes is each window manager's own arithmetic; that it is
+    // not undone is the program's part.
+    const QRect before = app->frameRect();
+    drag(before.bottomRight() + want.grip, QPoint(40, 30));
+    auto grown = [&] {
+        const QRect now = app->frameRect();
+        return now.topLeft() == moved && now.width() > before.width() &&
+               now.height() > before.height();
+    };
+    QVERIFY2(eventually(grown),
+             qPrintable("dragging the corner made the window " + describe(app->frameRect())));
+    QVERIFY(screenSettles(*x));
+    QVERIFY2(grown(), qPrintable("the resize was taken back: " + describe(app->frameRect())));
     const QRect placed = app->clientRect();
     const QRect inner = plotInner(placed);
     QVERIFY(shotWhere([](const QImage&) { return true; }));
-    const QImage before = last.copy(inner);
+    const QImage shown = last.copy(inner);
 
     app->mouse({"windowminimize", app->windowId()});
     QVERIFY2(eventually([&] {
@@ -686,7 +697,7 @@ void TestEndToEnd::theWindowStaysWhereTheUserPutsIt() {
     QCOMPARE(app->clientRect(), placed);
     // Restoring exposes the plot area again: it shows its screen as it stood, curves and
     // grid, although neither is in its persistent image.
-    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(inner) == before; }),
+    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(inner) == shown; }),
              "the plot area lost what it showed when the window came back");
 }
 

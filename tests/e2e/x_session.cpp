@@ -90,6 +90,10 @@ void XSession::start(const SessionSetup& setup) {
 // A session bus of the session's own; ended with it.
 bool XSession::startBus() {
     bus_ = std::make_unique<QProcess>();
+    // What the bus starts on demand (kwin's global shortcuts, say) opens this display.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    bus_->setProcessEnvironment(env);
     bus_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bus_->start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -108,6 +112,14 @@ bool XSession::startBus() {
 
 bool XSession::startWindowManager() {
     QStringList command;
+    QProcessEnvironment env = environment();
+    // Window managers keep settings and caches in the user's home; a session of the tests
+    // gives them a home of their own, which goes with the session.
+    wmHome_ = std::make_unique<QTemporaryDir>();
+    env.insert(QStringLiteral("HOME"), wmHome_->path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), wmHome_->filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), wmHome_->filePath(QStringLiteral(".cache")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), wmHome_->filePath(QStringLiteral(".local/share")));
     if (wmName_ == QLatin1String("openbox")) {
         command = {QStringLiteral("openbox"), QStringLiteral("--sm-disable")};
     } else if (wmName_ == QLatin1String("mutter")) {
@@ -115,12 +127,20 @@ bool XSession::startWindowManager() {
                    QStringLiteral("--sm-disable")};
     } else if (wmName_ == QLatin1String("xfwm4")) {
         command = {QStringLiteral("xfwm4"), QStringLiteral("--replace")};
+    } else if (wmName_ == QLatin1String("kwin_x11")) {
+        // KDE Plasma's window manager, with its Breeze frames and without its compositor,
+        // which needs OpenGL that Xvfb lacks.
+        env.insert(QStringLiteral("KWIN_COMPOSE"), QStringLiteral("N"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        command = {QStringLiteral("kwin_x11"), QStringLiteral("--replace")};
+    } else if (wmName_ == QLatin1String("fluxbox")) {
+        command = {QStringLiteral("fluxbox")};
     } else {
         qWarning("unknown window manager \"%s\"", qPrintable(wmName_));
         return false;
     }
     wm_ = std::make_unique<QProcess>();
-    wm_->setProcessEnvironment(environment());
+    wm_->setProcessEnvironment(env);
     wm_->setProcessChannelMode(QProcess::SeparateChannels);
     wm_->setStandardOutputFile(QProcess::nullDevice());
     wm_->setStandardErrorFile(QProcess::nullDevice()); // mutter warns of every missing service

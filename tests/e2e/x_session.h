@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <QList>
 
@@ -16,7 +17,7 @@
 namespace telvaro::e2e {
 
 // The window manager the tests run under: TELVARO_E2E_WM=openbox, mutter (GNOME's, in its
-// X11 mode) or xfwm4 (Xfce's); empty for none.
+// X11 mode), xfwm4 (Xfce's), kwin_x11 (KDE Plasma's) or fluxbox; empty for none.
 QString windowManagerName();
 // Whether the tests run under a window manager.
 bool windowManagerWanted();
@@ -66,6 +67,7 @@ private:
     QSize screen_;
     QString wmName_, busAddress_;
     std::unique_ptr<QProcess> server_, bus_, wm_;
+    std::unique_ptr<QTemporaryDir> wmHome_;
     bool ok_ = false;
 };
 

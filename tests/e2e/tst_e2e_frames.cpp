@@ -1,0 +1,82 @@
+// Where the window goes when a window manager tells its frame before the window is shown,
+// only once it is shown, or never, and when the window manager that named itself on the
+// root has gone. A stand-in (fake_wm) answers the frame request and nothing else, so the
+// window stands exactly where the program put it.
+#include "x_session.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace telvaro::e2e;
+
+namespace {
+
+QString describe(const QRect& r) {
+    return QStringLiteral("%1 x %2 at (%3, %4)")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x())
+        .arg(r.y());
+}
+
+} // namespace
+
+class TestFrames : public QObject {
+    Q_OBJECT
+private slots:
+    void placedWithWhatTheWindowManagerTells_data();
+    void placedWithWhatTheWindowManagerTells();
+};
+
+void TestFrames::placedWithWhatTheWindowManagerTells_data() {
+    QTest::addColumn<QStringList>("windowManager"); // fake_wm's arguments
+    QTest::addColumn<QRect>("client");              // on a screen of 1024 x 768
+    // A frame of 2, 4, 24 and 6 pixels (left, right, top, bottom), told in
+    // _NET_FRAME_EXTENTS's order. The client area as created is 792 x 541; with this frame
+    // the outer size is 800 x 571 (798 would be narrower than 800; 571 is higher than 568),
+    // its corner at ((1024 - 798) / 2, (768 - 571) / 2) = (113, 98), and the client area
+    // inside it at (115, 122), 794 x 541.
+    const QStringList frame{"2", "4", "24", "6"};
+    QTest::newRow("answered before the window is shown")
+        << (QStringList{"answer"} + frame) << QRect(115, 122, 794, 541);
+    QTest::newRow("answered once the window is on the screen")
+        << (QStringList{"answer-when-mapped"} + frame) << QRect(115, 122, 794, 541);
+    // Never told the frame, the window is centred as if it had none and keeps its size as
+    // created: (1024 - 792) / 2 = 116, (768 - 541) / 2 = 113.
+    QTest::newRow("never answered") << QStringList{"silent"} << QRect(116, 113, 792, 541);
+    // With no window manager there is no frame: the client area is the whole 800 x 568,
+    // at ((1024 - 792) / 2, (768 - 541) / 2).
+    QTest::newRow("a window manager that has gone") << QStringList{"gone"}
+                                                    << QRect(116, 113, 800, 568);
+}
+
+void TestFrames::placedWithWhatTheWindowManagerTells() {
+    QFETCH(QStringList, windowManager);
+    QFETCH(QRect, client);
+    XSession x(QSize(1024, 768), false);
+    QVERIFY(x.ok());
+    QProcess wm;
+    wm.setProcessEnvironment(x.environment());
+    wm.start(QStringLiteral(TELVARO_FAKE_WM), windowManager);
+    QVERIFY2(wm.waitForReadyRead(5000) && wm.readLine().trimmed() == "ready",
+             "the stand-in window manager did not start");
+    App app(x, QStringLiteral(TELVARO_BINARY), x.environment());
+    QVERIFY2(app.waitForWindow(), "the window did not appear");
+    QVERIFY2(eventually([&] { return app.clientRect() == client; }),
+             qPrintable("the client area is " + describe(app.clientRect())));
+    // Placed once: once the screen has stopped changing, it is still there.
+    QImage previous;
+    QVERIFY(eventually([&] {
+        const QImage shot = x.screenshot();
+        const bool alike = !shot.isNull() && shot == previous;
+        previous = shot;
+        return alike;
+    }));
+    QCOMPARE(app.clientRect(), client);
+    wm.kill();
+    wm.waitForFinished(2000);
+}
+
+QTEST_GUILESS_MAIN(TestFrames)
+#include "tst_e2e_frames.moc"
