@@ -12,8 +12,9 @@ namespace telvaro {
 namespace {
 
 // Some platform themes (qt6ct) set their own application font a moment after start-up;
-// what Qt shows of its own (a field's context menu) would then speak in another face. The
-// controls' face is put back once the change is through.
+// what Qt shows of its own (a field's context menu) would then speak in another face, or
+// in the same family at the theme's size or weight. The controls' whole font (family,
+// size in points or pixels, weight, style) is put back once the change is through.
 class FontKeeper : public QObject {
 public:
     explicit FontKeeper(QObject* parent) : QObject(parent) {}

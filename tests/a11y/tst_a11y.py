@@ -78,7 +78,16 @@ TWIPS_PER_PIXEL = 15
 
 NAME_CHANGED = "object:property-change:accessible-name"
 DESCRIPTION_CHANGED = "object:property-change:accessible-description"
+FOCUSED = "object:state-changed:focused"
 
+FIRST_FIELD = "Center Frequency (MHz)"  # the focus is here at start
+NEXT_CONTROL = "Phase"  # after the plot area in the tab order
+# The keyboard crosshair before any plot, in twips from the inner corner: first in the
+# middle pixel (338, 130), then one column on with each Right.
+KEY_READOUTS = ["X: 5070., Y: 1950.", "X: 5085., Y: 1950.", "X: 5100., Y: 1950."]
+
+# (kind, who, source, detail1, name) of each event in the order heard, with the source's
+# name as read when the event came in.
 events = []
 
 
@@ -91,22 +100,74 @@ def forget_events():
 
 def heard(kind, source):
     """Whether a change of that kind was announced for that object since the last clear."""
-    return any(k == kind and s == source for k, s in events)
+    return any(e[0] == kind and e[1] == source for e in events)
 
 
 def on_event(event):
-    # The plot area is known by its name, the readout labels by their place in it.
+    # The plot area is known by its name, its children by their place in it.
     source = event.source
+    name = None
     try:
-        if source.name == PLOT_NAME:
+        name = source.name
+        if name == PLOT_NAME:
             who = PLOT_NAME
         elif source.parent is not None and source.parent.name == PLOT_NAME:
             who = (PLOT_NAME, source.getIndexInParent())
         else:
-            who = source.name
+            who = name
     except a11y.GLib.Error:
         who = None
-    events.append((event.type, who))
+    events.append((event.type, who, source, event.detail1, name))
+
+
+def focused_since_clear():
+    """The events of objects taking the focus since the last clear, by their place in
+    events."""
+    return [(i, e) for i, e in enumerate(events) if e[0] == FOCUSED and e[3]]
+
+
+def keyboard_crosshair(xdotool, root):
+    """Tab to the plot area, three readouts, and Tab on. Each readout is a child of the plot
+    area taking the focus; two children take turns, so a reader that keeps the names it has
+    read must hear each new one, no later than the focus. Tab with a readout shown goes on
+    to the next control without the plot area taking the focus again on the way."""
+    field = a11y.find(root, R_TEXT, FIRST_FIELD)
+    if not check(field is not None and wait(lambda: field.getState().contains(
+            a11y.pyatspi.STATE_FOCUSED)), "at start the field %r has the focus" % FIRST_FIELD):
+        return
+    forget_events()
+    xdotool("key", *["Tab"] * 5)
+    if not check(wait(lambda: any(e[1] == PLOT_NAME for _, e in focused_since_clear())),
+                 "five Tabs from the first field focus the plot area"):
+        return
+    children = []
+    for press, readout in enumerate(KEY_READOUTS, 1):
+        forget_events()
+        xdotool("key", "Right")
+        focus = wait(lambda: [(i, e) for i, e in focused_since_clear()
+                              if isinstance(e[1], tuple)])
+        if not check(focus, "Right #%d: a child of the plot area takes the focus" % press):
+            return
+        at, (_, _, child, _, name) = focus[0]
+        children.append(child)
+        renamed = [i for i, e in enumerate(events) if e[0] == NAME_CHANGED and e[2] == child]
+        check(renamed and renamed[0] < at,
+              "Right #%d: the child's name change is announced before its focus (heard: %s)"
+              % (press, [(e[0], e[1], e[4]) for e in events]))
+        check(name == readout,
+              "Right #%d: the focused child reads %r (read: %r)" % (press, readout, name))
+    check(len(children) == 3 and children[0] != children[1] and children[2] == children[0],
+          "two children take turns, the third readout is the first one's child again")
+
+    forget_events()
+    xdotool("key", "Tab")
+    reached = wait(lambda: [i for i, e in focused_since_clear() if e[1] == NEXT_CONTROL])
+    if not check(reached, "Tab from the plot area focuses %r" % NEXT_CONTROL):
+        return
+    on_the_way = [e[1] for i, e in focused_since_clear() if i < reached[0]]
+    check(PLOT_NAME not in on_the_way,
+          "on the way to %r the plot area does not take the focus again (focused: %s)"
+          % (NEXT_CONTROL, on_the_way))
 
 
 def run(binary):
@@ -127,7 +188,8 @@ def run(binary):
         a11y.xdotool(env, *args)
 
     # Listening first, as a screen reader does, so that the program announces changes.
-    a11y.pyatspi.Registry.registerEventListener(on_event, NAME_CHANGED, DESCRIPTION_CHANGED)
+    a11y.pyatspi.Registry.registerEventListener(on_event, NAME_CHANGED, DESCRIPTION_CHANGED,
+                                                FOCUSED)
     app = subprocess.Popen([binary], env=env)
     try:
         root = wait(lambda: find_app(app.pid), 20)
@@ -156,6 +218,8 @@ def run(binary):
         check(plot.description == EMPTY_GRID,
               "before any plot the plot area is described as %r (seen: %r)"
               % (EMPTY_GRID, plot.description))
+
+        keyboard_crosshair(xdotool, root)
 
         # The crosshair: held, the readout labels are named by what they show; released,
         # they are empty again, and each change is announced.

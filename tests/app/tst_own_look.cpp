@@ -26,6 +26,7 @@ private slots:
     void isQtsDefaultPaletteInEveryRole();
     void replacesADarkPalette_data();
     void replacesADarkPalette();
+    void keepsTheFontWhenAThemeReplacesIt_data();
     void keepsTheFontWhenAThemeReplacesIt();
     void contextMenuTakesNoIconsFromATheme();
 
@@ -101,17 +102,51 @@ void TestOwnLook::replacesADarkPalette() {
     }
 }
 
+void TestOwnLook::keepsTheFontWhenAThemeReplacesIt_data() {
+    // The font a theme sets: its family, its size in points or else in pixels, its weight
+    // and whether it is italic. The controls' font is Liberation Sans at 11 pixels.
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("another family") << "DejaVu Sans" << 12 << 0 << int(QFont::Normal) << false;
+    QTest::newRow("the same family in points")
+        << "Liberation Sans" << 9 << 0 << int(QFont::Normal) << false;
+    QTest::newRow("the same family, larger")
+        << "Liberation Sans" << 0 << 13 << int(QFont::Normal) << false;
+    QTest::newRow("the same family, bold")
+        << "Liberation Sans" << 0 << 11 << int(QFont::Bold) << false;
+    QTest::newRow("the same family, italic")
+        << "Liberation Sans" << 0 << 11 << int(QFont::Normal) << true;
+}
+
 void TestOwnLook::keepsTheFontWhenAThemeReplacesIt() {
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    QFETCH(int, pixels);
+    QFETCH(int, weight);
+    QFETCH(bool, italic);
     QFont controls(QStringLiteral("Liberation Sans"));
     controls.setPixelSize(11);
     KeepOwnLook(controls);
-    QFont theirs(QStringLiteral("DejaVu Sans"));
-    theirs.setPointSize(12);
+    QFont theirs(family);
+    if (points > 0) {
+        theirs.setPointSize(points);
+    } else {
+        theirs.setPixelSize(pixels);
+    }
+    theirs.setWeight(QFont::Weight(weight));
+    theirs.setItalic(italic);
     QApplication::setFont(theirs); // what qt6ct does once the program runs
-    QTRY_COMPARE(QApplication::font(), controls);
+    QCOMPARE_NE(QApplication::font().toString(), controls.toString());
+    QTRY_COMPARE(QApplication::font().toString(), controls.toString());
     QLineEdit field;
     std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
-    QCOMPARE(menu->font(), controls);
+    QCOMPARE(menu->font().toString(), controls.toString());
+    QCOMPARE(menu->fontInfo().pixelSize(), 11);
+    QCOMPARE(menu->fontInfo().weight(), int(QFont::Normal));
+    QVERIFY(!menu->fontInfo().italic());
 }
 
 void TestOwnLook::contextMenuTakesNoIconsFromATheme() {

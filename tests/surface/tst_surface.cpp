@@ -4,6 +4,8 @@
 #include "surface/surface_widget.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTest>
@@ -215,6 +217,8 @@ private slots:
     void batchHoldsBackChangesUntilTheOutermostEnds();
     void batchedLinesAndALabelAboveArePaintedTogether_data();
     void batchedLinesAndALabelAboveArePaintedTogether();
+    void focusMarkComesBackWithTheFocus_data();
+    void focusMarkComesBackWithTheFocus();
 };
 
 void TestSurface::scaleModes_data() {
@@ -950,6 +954,86 @@ void TestSurface::batchedLinesAndALabelAboveArePaintedTogether() {
     // Reported at once, the lines are painted in a pass of their own and the plot under
     // the label in another.
     QCOMPARE(spy.paints, batched ? 1 : 2);
+}
+
+void TestSurface::focusMarkComesBackWithTheFocus_data() {
+    QTest::addColumn<QString>("by");   // how the widget got the focus
+    QTest::addColumn<QString>("away"); // what had the keyboard for a while
+    QTest::addColumn<bool>("marked");  // the mark, before and after
+    QTest::newRow("Tab, another window") << "Tab"
+                                         << "window" << true;
+    QTest::newRow("Shift+Tab, another window") << "Backtab"
+                                               << "window" << true;
+    QTest::newRow("a click, another window") << "click"
+                                             << "window" << false;
+    QTest::newRow("Tab, a popup menu") << "Tab"
+                                       << "popup" << true;
+    QTest::newRow("a click, a popup menu") << "click"
+                                           << "popup" << false;
+}
+
+void TestSurface::focusMarkComesBackWithTheFocus() {
+    QFETCH(QString, by);
+    QFETCH(QString, away);
+    QFETCH(bool, marked);
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* w = new SurfaceWidget(QSize(60, 40), Back, 2, &window);
+    auto* after = new QLineEdit(&window);
+    before->setGeometry(0, 0, 60, 20);
+    w->move(0, 30);
+    after->setGeometry(0, 80, 60, 20);
+    w->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(before, w);
+    QWidget::setTabOrder(w, after);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The mark is the whole frame, 64 x 44 pixels around 60 x 40, in the selection colour.
+    const int frame = 64 * 44 - 60 * 40;
+    auto markPixels = [w] {
+        const QColor mark = w->palette().color(QPalette::Active, QPalette::Highlight);
+        return telvaro::test::countColour(w->grab().toImage(), mark.rgb() & 0xffffffu);
+    };
+    QCOMPARE(markPixels(), 0);
+
+    if (by == "click") {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(30, 20));
+    } else {
+        QWidget* from = by == "Tab" ? before : after;
+        from->setFocus();
+        QTest::keyClick(from, by == "Tab" ? Qt::Key_Tab : Qt::Key_Backtab);
+    }
+    QVERIFY(w->hasFocus());
+    QCOMPARE(w->focusMarkShown(), marked);
+    QCOMPARE(markPixels(), marked ? frame : 0);
+
+    // The keys go elsewhere for a while: no mark meanwhile.
+    QWidget other;
+    QMenu menu;
+    if (away == "window") {
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!w->hasFocus());
+    } else {
+        menu.addAction(QStringLiteral("Paste"));
+        menu.popup(w->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    }
+    QVERIFY(!w->focusMarkShown());
+    QCOMPARE(markPixels(), 0);
+
+    // Back, the focus comes back as it went: marked when the keyboard had brought it.
+    if (away == "window") {
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    } else {
+        menu.close();
+    }
+    QVERIFY(w->hasFocus());
+    QCOMPARE(w->focusMarkShown(), marked);
+    QCOMPARE(markPixels(), marked ? frame : 0);
 }
 
 QTEST_MAIN(TestSurface)
