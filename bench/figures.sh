@@ -55,4 +55,4 @@ for name, floor, target in rows:
     print(f"| `{name}` | {us(name)} | {shown} of `{floor}` | {goal}{verdict} |")
 PY
 echo
-"$here/startup/startup.sh" "$build" "$starts"
+"$here/startup/startup.sh" "$build" "$starts" none openbox xfwm4 mutter kwin_x11 fluxbox

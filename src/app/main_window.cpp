@@ -80,8 +80,7 @@ frmMain::frmMain(QWidget* parent)
     if (QWindow* native = windowHandle()) {
         native->setBaseSize(QSize(0, 0));
     }
-    connect(frameWatch_, &FrameWatch::frameTold, this, &frmMain::FrameTold,
-            Qt::QueuedConnection);
+    connect(frameWatch_, &FrameWatch::frameTold, this, &frmMain::FrameTold);
 
     canvas_ = new SurfaceWidget(QSize(px(form.clientWidth), px(form.clientHeight)), form.backColor,
                                 0, this);
