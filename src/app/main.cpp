@@ -1,4 +1,6 @@
-// Program entry: checks that there is a display, then opens the window and runs it.
+// Program entry: answers --help and --version, checks that there is a display, then
+// opens the window and runs it.
+#include "command_line.h"
 #include "main_window.h"
 
 #include "app/layout.h"
@@ -10,6 +12,10 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // Before anything that needs a display: the answers are for a console and for help2man.
+    if (const std::optional<int> status = telvaro::AnswerCommandLine(argc, argv, stdout, stderr)) {
+        return *status;
+    }
     // Without a display Qt would abort with a long message; say it in one line instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -68,9 +68,10 @@ KeyboardCrosshair::KeyboardCrosshair(Crosshair& crosshair, QObject* parent)
     : QObject(parent), crosshair_(crosshair) {}
 
 void KeyboardCrosshair::setTracedCurves(std::optional<TracedCurves> traced) {
-    traced_ = traced;
-    samplesColumn_ = -1; // another plot, other samples
-    if (!traced_) {
+    plotted_.reset();
+    if (traced) {
+        plotted_ = Plotted{*traced};
+    } else {
         followed_ = 0; // nothing left to follow
     }
 }
@@ -84,15 +85,18 @@ QPoint KeyboardCrosshair::position() const {
 }
 
 std::optional<float> KeyboardCrosshair::curveValue(int curve, int column) {
-    if (column != samplesColumn_) {
-        samplesColumn_ = column;
+    if (!plotted_) {
+        return std::nullopt;
+    }
+    Plotted& p = *plotted_;
+    if (column != p.column) {
+        p.column = column;
         for (int k = 1; k <= 3; ++k) {
-            samples_[std::size_t(k)] =
-                traced_ ? TracedSampleInColumn(crosshair_.picDiagram, *traced_, k, column)
-                        : std::nullopt;
+            p.samples[std::size_t(k)] =
+                TracedSampleInColumn(crosshair_.picDiagram, p.traced, k, column);
         }
     }
-    return samples_[std::size_t(curve)];
+    return p.samples[std::size_t(curve)];
 }
 
 bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
@@ -100,16 +104,14 @@ bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
         return false;
     }
     const int curve = curveOf(key);
-    if (curve != 0 && !(traced_ && traced_->traced[std::size_t(curve)])) {
+    if (curve != 0 && !(plotted_ && plotted_->traced.traced[std::size_t(curve)])) {
         return false; // nothing plotted, or a curve the plot did not draw
-    }
-    if (!shown_) {
-        show();
-        return true;
     }
     const Surface& pic = crosshair_.picDiagram;
     QPoint p = position();
-    const int step = shift ? ShiftStep : 1;
+    // An arrow that shows the crosshair shows it where it is: a step is aimed from there.
+    const int step = !shown_ ? 0 : shift ? ShiftStep : 1;
+    int followed = shown_ ? followed_ : 0;
     bool horizontal = true;
     switch (key) {
     case CrosshairKey::Left:
@@ -146,36 +148,34 @@ bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
         if (!curveValue(curve, p.x())) {
             return false; // the curve has no sample in this column
         }
-        followed_ = curve;
+        followed = curve;
         break;
     }
     p.rx() = std::clamp(p.x(), 0, pic.pixelWidth() - 1);
     p.ry() = std::clamp(p.y(), 0, pic.pixelHeight() - 1);
     if (!horizontal) {
-        followed_ = 0;
+        followed = 0;
     }
-    if (followed_ != 0) {
-        if (const std::optional<float> v = curveValue(followed_, p.x())) {
+    if (followed != 0) {
+        if (const std::optional<float> v = curveValue(followed, p.x())) {
             followedValue_ = *v;
         } else {
-            followed_ = 0; // the curve ends before this column; the row stays
+            followed = 0; // the curve ends before this column; the row stays
         }
     }
-    moveTo(p);
+    followed_ = followed;
+    place(p);
+    if (!shown_) {
+        // Shown as a press of the mouse at the target and a move onto it would show it.
+        picDiagram_MouseDown(crosshair_, LeftButton, 0, x_, y_);
+        shown_ = true;
+    }
+    picDiagram_MouseMove(crosshair_, LeftButton, 0, x_, y_);
+    update();
     return true;
 }
 
-void KeyboardCrosshair::show() {
-    followed_ = 0;
-    const QPoint p = position();
-    const Surface& pic = crosshair_.picDiagram;
-    picDiagram_MouseDown(crosshair_, LeftButton, 0, float(pic.scaleXFromPixel(p.x())),
-                         float(pic.scaleYFromPixel(p.y())));
-    shown_ = true;
-    moveTo(p);
-}
-
-void KeyboardCrosshair::moveTo(QPoint p) {
+void KeyboardCrosshair::place(QPoint p) {
     const Surface& pic = crosshair_.picDiagram;
     x_ = float(pic.scaleXFromPixel(p.x()));
     if (followed_ != 0) {
@@ -185,8 +185,6 @@ void KeyboardCrosshair::moveTo(QPoint p) {
         y_ = float(pic.scaleYFromPixel(p.y()));
     }
     pixel_ = p;
-    picDiagram_MouseMove(crosshair_, LeftButton, 0, x_, y_);
-    update();
 }
 
 void KeyboardCrosshair::release() {
@@ -210,9 +208,9 @@ void KeyboardCrosshair::update() {
         // took twice as long.
         text.reserve(96);
         text += u"X: ";
-        text += FormatReadout(x_);
+        text += FormatSpokenReadout(x_);
         text += u", Y: ";
-        text += FormatReadout(y_);
+        text += FormatSpokenReadout(y_);
         const char16_t* before = u"; ";
         for (int k = 1; k <= 3; ++k) {
             if (const std::optional<float> v = curveValue(k, position().x())) {
@@ -220,7 +218,7 @@ void KeyboardCrosshair::update() {
                 text += u"curve ";
                 text += QChar(u'0' + k);
                 text += u' ';
-                text += FormatReadout(*v);
+                text += FormatSpokenReadout(*v);
                 before = u", ";
             }
         }

@@ -41,9 +41,11 @@ std::optional<CrosshairKey> CrosshairKeyOf(const QKeyEvent& e);
 // Keys and focus of the plot area, turned into calls of the crosshair handlers with button
 // 1 at the keyboard's own position, kept in logical pixels of the inner area and handed to
 // the handlers in the plot area's current scale, as the mouse's positions are:
-// - the first crosshair key shows the crosshair (MouseDown and MouseMove) where the
-//   keyboard last left it, the centre of the inner area the first time; the key does
-//   nothing else;
+// - the first crosshair key shows the crosshair (MouseDown and MouseMove, as a press of
+//   the mouse there) at the key's target: Home, End, Page Up and Page Down at their edge,
+//   1 to 3 on the curve's sample in the column where the keyboard last left the
+//   crosshair (the centre of the inner area the first time), and an arrow right there,
+//   without a step, since a step from a place not yet seen could not be aimed;
 // - each further crosshair key is a MouseMove to the position it leads to, which never
 //   leaves the inner area;
 // - Escape, the focus leaving the plot area (which also happens when the window is
@@ -53,8 +55,9 @@ std::optional<CrosshairKey> CrosshairKeyOf(const QKeyEvent& e);
 // plot traced: a hidden curve's key does nothing, as does every curve key before the
 // first plot and after a clear. While a curve is followed, Left, Right, Home and End keep
 // the horizontal line on that curve's sample in each new column.
-// While a mouse button is held in the plot area, the mouse owns the crosshair and the keys
-// do nothing.
+// While a mouse button is held in the plot area (any button, the second press of a
+// double-click too, and until the last of them is released), the mouse owns the
+// crosshair and the keys do nothing.
 class KeyboardCrosshair : public QObject {
     Q_OBJECT
 public:
@@ -86,7 +89,8 @@ signals:
     // What a screen reader should say: emitted after every keyboard move with
     //   "X: <x>, Y: <y>; curve 1 <v1>, curve 2 <v2>, curve 3 <v3>; following curve <k>"
     // where x and y are the crosshair's position and v1..v3 the traced samples in its
-    // column, all in the readout's "0.###" format with the user's decimal separator. Only
+    // column, all in the readout's "0.###" format with the user's decimal separator, but
+    // a whole number without the separator ("X: 0, Y: 1", FormatSpokenReadout). Only
     // curves the shown plot traced are listed, and none before the first plot or after a
     // clear (the "; curve ..." part is then left out); "; following curve <k>" is there
     // only while a curve is followed. Emitted with "" when the crosshair goes away. Not
@@ -97,16 +101,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show();
-    void moveTo(QPoint pixel);
+    // What the plot on the screen traced, with the samples of the column looked up last:
+    // one record, so that a clear or another plot takes the cached samples with it.
+    struct Plotted {
+        TracedCurves traced;
+        int column = -1;
+        std::array<std::optional<float>, 4> samples{}; // by curve number
+    };
+
+    void place(QPoint pixel);
     void update();
     std::optional<float> curveValue(int curve, int column);
 
     Crosshair& crosshair_;
-    std::optional<TracedCurves> traced_;
-    // The traced samples of one column, by curve number: each move looks them up once.
-    int samplesColumn_ = -1;
-    std::array<std::optional<float>, 4> samples_;
+    std::optional<Plotted> plotted_;
     std::optional<QPoint> pixel_; // unset until the first key
     int followed_ = 0;
     float followedValue_ = 0;

@@ -12,7 +12,9 @@ keyboard: Enter in the last field moves to the plot area, then Right three times
 readouts: after "Print Plots", the plot area reached by Tab, then Right, 2 and Right: each
           readout, with the curves' values and the curve followed, goes out over AT-SPI
           as a focus change to a child of the plot area named by it, and Orca speaks it;
-          Escape gives the plot area back, and Tab goes on to the next control.
+          Escape gives the plot area back. Home as the first key then shows the
+          crosshair at the left edge, and 1 puts it on curve 1 there, where every value
+          is a whole number, heard without a point. Tab goes on to the next control.
 
 Each run has its own session bus, Xvfb, speech-dispatcher and Orca (orca_session.py,
 over a11y_session.py).
@@ -40,9 +42,14 @@ PLOT_SPOKEN = "Plot area chart."
 NEXT_SPOKEN = "Phase push button."  # the control after the plot area in the tab order
 
 # What the keyboard crosshair reads after a plot: where it is, then each curve's value in
-# its column, then, while it follows one, which.
-AFTER_PLOT = re.compile(r"X: (-?\d+\.\d*), Y: (-?\d+\.\d*); curve 1 (-?\d+\.\d*), "
-                        r"curve 2 (-?\d+\.\d*), curve 3 (-?\d+\.\d*)(; following curve 2)?$")
+# its column, then, while it follows one, which. A number is heard without a point when no
+# decimal is left.
+NUMBER = r"(-?\d+(?:\.\d+)?)"
+AFTER_PLOT = re.compile(r"X: %s, Y: %s; curve 1 %s, curve 2 %s, curve 3 %s"
+                        r"(; following curve (\d))?$" % ((NUMBER,) * 5))
+# At the left edge after the plot, on curve 1: x is 0, and the curves' values there are
+# 1 + 0, 0 + 0 and 0 + 0 (their squares vanish, cos 0 is 1 and sin 0 is 0).
+ON_CURVE_1_AT_THE_LEFT_EDGE = "X: 0, Y: 1; curve 1 1, curve 2 0, curve 3 0; following curve 1"
 TWIPS_PER_PIXEL = 15  # one pixel column at 96 dpi, the plot area's step before any plot
 
 FOCUSED = "object:state-changed:focused"
@@ -121,6 +128,12 @@ def number(readout, prefix):
     return float(text.rstrip("."))
 
 
+def heard(label):
+    """A readout label's text as the spoken readout says it: a number that ends in its
+    point (the labels' "0.###") is said without it."""
+    return re.sub(r"(\d)\.$", r"\1", label)
+
+
 def keyboard(session, binary):
     root = start(session, binary)
     if not root or not tab_through_fields(session, len(FIELDS) - 1):
@@ -146,11 +159,14 @@ def keyboard(session, binary):
         if not check(got, "Right #%d: a child of the plot area takes the focus" % press):
             return
         readout = got[-1]
-        # What is heard begins with what the labels show: "X: a" and " Y: b".
+        # What is heard begins with what the labels show, "X: a." and " Y: b." in whole
+        # twips, but with no point after a whole number.
         shown = "%s, %s" % (labels[0].name, labels[1].name.lstrip())
-        check(readout.startswith(shown) and labels[0].name.startswith("X: "),
-              "Right #%d: the crosshair is named by the readout labels %r (named: %r)"
-              % (press, shown, readout))
+        said = "%s, %s" % (heard(labels[0].name), heard(labels[1].name.lstrip()))
+        check(readout == said and labels[0].name.startswith("X: ")
+              and labels[0].name.endswith(".") and labels[1].name.endswith("."),
+              "Right #%d: the crosshair is named by the readout labels %r, heard as %r "
+              "(named: %r)" % (press, shown, said, readout))
         expect_spoken(session, readout, "Right #%d" % press)
         xs.append(number(readout, "X: "))
     # Before any plot the plot area measures in twips: one column to the right each time.
@@ -205,12 +221,12 @@ def readouts(session, binary):
     snapped = readout_after(session, "2", "2")
     if not first or not snapped:
         return
-    check(snapped.group(6) and snapped.group(2) == snapped.group(4),
+    check(snapped.group(7) == "2" and snapped.group(2) == snapped.group(4),
           "2: the crosshair follows curve 2, its Y is curve 2's value (%r)" % snapped.group(0))
     check(snapped.group(1) == first.group(1), "2: the crosshair keeps its column")
     along = readout_after(session, "Right", "Right along curve 2")
     if along:
-        check(along.group(6) and along.group(2) == along.group(4)
+        check(along.group(7) == "2" and along.group(2) == along.group(4)
               and float(along.group(1)) > float(snapped.group(1)),
               "Right along curve 2: one column on, still on curve 2 (%r)" % along.group(0))
     # The crosshair taken away in the plot area: the plot area itself is spoken again.
@@ -220,7 +236,24 @@ def readouts(session, binary):
     check(a11y.wait(lambda: any(n == PLOT_NAME for n, _ in focus_events), 10),
           "with no readout the plot area has the focus again (seen: %s)" % focus_events)
     expect_spoken(session, PLOT_SPOKEN, "Escape")
-    if readout_after(session, "Right", "Right after Escape"):
+    if not readout_after(session, "Right", "Right after Escape"):
+        return
+    # Taken away again, then shown by Home at the left edge, in the row it was left in.
+    session.log.set_mark()
+    session.xdotool("key", "Escape")
+    if not expect_spoken(session, PLOT_SPOKEN, "Escape again"):
+        return
+    edge = readout_after(session, "Home", "Home as the first key")
+    if not edge:
+        return
+    check(edge.group(1, 3, 4, 5) == ("0", "1", "0", "0") and not edge.group(6),
+          "Home as the first key: at the left edge, x 0, the curves 1, 0 and 0 (%r)"
+          % edge.group(0))
+    onto = readout_after(session, "1", "1 at the left edge")
+    if onto:
+        check(onto.group(0) == ON_CURVE_1_AT_THE_LEFT_EDGE,
+              "1 at the left edge: %r is read as %r"
+              % (onto.group(0), ON_CURVE_1_AT_THE_LEFT_EDGE))
         tab_away(session)
 
 

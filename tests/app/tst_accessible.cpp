@@ -19,7 +19,7 @@ using namespace telvaro;
 namespace {
 
 // What the keyboard crosshair says at three places, before any plot and after one.
-const QString First = QStringLiteral("X: 5070., Y: 1950.");
+const QString First = QStringLiteral("X: 5070, Y: 1950");
 const QString Second = QStringLiteral("X: 2.021, Y: 10.766; curve 1 5.12, curve 2 4.331, "
                                       "curve 3 4.01");
 const QString Third = QStringLiteral("X: 2.031, Y: 10.766; curve 1 5.12, curve 2 4.331, "

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/placement.h"
 #include "grid_figures.h"
+#include "interact/keyboard_crosshair.h"
 #include "layout_figures.h"
 #include "pixels.h"
 #include "surface/surface_widget.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
 
@@ -185,6 +187,7 @@ private slots:
     void activateDrawsTheGridOnce();
     void accessKeysRunTheCommands();
     void plotInTheRealWindowHasTheWorkedScale();
+    void crosshairKeysKnowWhatTheCommandsLeft();
     void plotAreaDescriptionFollowsTheCommands_data();
     void plotAreaDescriptionFollowsTheCommands();
     void framesDrawAnEtchedLineAtTheirTop_data();
@@ -692,6 +695,47 @@ void TestApp::plotInTheRealWindowHasTheWorkedScale() {
              QString("-0.7400575289"));
     QCOMPARE(w->windowSurface().FontSize(), 8.0f);
     QVERIFY(w->settings().yLabelWidth > 0);
+}
+
+void TestApp::crosshairKeysKnowWhatTheCommandsLeft() {
+    // "Print Plots" gives the plot area's keys the curves, "Clear Plots" takes them away.
+    KeyboardCrosshair& keys = *w->keyboardCrosshair();
+    keys.setSpokenWhen({}); // every move told, whether or not a screen reader listens
+    QSignalSpy spoken(&keys, &KeyboardCrosshair::spokenReadoutChanged);
+    QWidget* plot = c("picDiagram");
+    auto press = [&](Qt::Key key) {
+        plot->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(plot, key);
+    };
+    auto lastSpoken = [&] { return spoken.isEmpty() ? QString() : spoken.last().at(0).toString(); };
+    const QString onCurve2 = "X: 1.997, Y: 4.081; curve 1 4.838, curve 2 4.081, curve 3 3.453; "
+                             "following curve 2";
+    // An access key clicks its button a moment later.
+    QSignalSpy plots(static_cast<QPushButton*>(c("cmdPlot")), &QPushButton::clicked);
+    QSignalSpy clears(static_cast<QPushButton*>(c("cmdClear")), &QPushButton::clicked);
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(plots.size(), 1);
+    press(Qt::Key_2);
+    QCOMPARE(keys.followedCurve(), 2);
+    QCOMPARE(lastSpoken(), onCurve2);
+    QTest::keyClick(w.get(), Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(clears.size(), 1);
+    QVERIFY(!keys.shown()); // the access key took the focus, and the crosshair with it
+    const qsizetype told = spoken.size();
+    press(Qt::Key_2);
+    QVERIFY(!keys.shown());
+    QCOMPARE(spoken.size(), told);
+    // Where curve 2 was left, row 204, in the scale the clear leaves: no curve to tell of.
+    QTest::keyClick(plot, Qt::Key_Right);
+    QCOMPARE(lastSpoken(), QString("X: 1.997, Y: 4.083"));
+    QTest::keyClick(plot, Qt::Key_2);
+    QCOMPARE(keys.followedCurve(), 0);
+    // A plot again, and the curves are back.
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(plots.size(), 2);
+    QVERIFY(!keys.shown());
+    press(Qt::Key_2);
+    QCOMPARE(lastSpoken(), onCurve2);
 }
 
 void TestApp::plotAreaDescriptionFollowsTheCommands_data() {

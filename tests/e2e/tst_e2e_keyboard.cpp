@@ -324,7 +324,7 @@ void TestKeyboardEndToEnd::accessKeyTakesTheCrosshairAwayFirst() {
     plotAndFocusByKey(QStringLiteral("Tab"));
     QVERIFY(!QTest::currentTestFailed());
     const QRect inner = screen.inner();
-    // The first key shows the crosshair in the middle, (338, 130); Up takes it to row 129,
+    // The first Up shows the crosshair in the middle, (338, 130); Up takes it to row 129,
     // whose top edge is y 10.428 in the plot's scale; End to the right edge, x 3.994.
     app->key(QStringLiteral("Up Up End"));
     QVERIFY2(shotWhere([&](const QImage& s) { return labelsShow(s, "X: 3.994", " Y: 10.428"); }),
@@ -359,8 +359,8 @@ void TestKeyboardEndToEnd::focusMarkFromTheKeyboardNotFromAClick() {
     // A click into the plot area gives it the focus without a mark; the keys then work.
     const QPoint in = inner.topLeft() + QPoint(int(40 * factor), int(200 * factor));
     app->mouse({"mousemove", QString::number(in.x()), QString::number(in.y()), "click", "1"});
-    // The first key after the click shows the crosshair in the middle, (338, 130); Home
-    // takes it to the left edge.
+    // Home as the first key after the click shows the crosshair at the left edge, in the
+    // middle row (130); the second Home leaves it there.
     app->key(QStringLiteral("Home Home"));
     QVERIFY2(shotWhere([&](const QImage& s) { return labelsShow(s, "X: 0.", " Y: 10.343"); }),
              "after a click into the plot area, Home did not show the crosshair");

@@ -172,6 +172,7 @@ private slots:
     void strayEventsLeaveNoCrosshairBehind();
     void randomSequencesLeaveNoCrosshair();
     void aMoveIsPaintedInOnePass();
+    void aReleaseIsPaintedInOnePass();
 };
 
 void TestCrosshair::pressAndReleaseWithoutMoveDrawNothing() {
@@ -684,6 +685,24 @@ void TestCrosshair::aMoveIsPaintedInOnePass() {
     QCoreApplication::processEvents();
     QCOMPARE(spy.paints, 1);
     s.release({411, 121});
+}
+
+void TestCrosshair::aReleaseIsPaintedInOnePass() {
+    // The release takes both lines away and empties both readouts: one pass for all of it.
+    test::PaintSpy spy;
+    Stand s;
+    s.plot(false);
+    s.press({410, 120});
+    s.move({410, 120});
+    QCoreApplication::processEvents();
+    const QRect x = s.lblXcord->geometry(), y = s.lblYcord->geometry();
+    s.widget.installEventFilter(&spy);
+    s.release({410, 120});
+    QTRY_VERIFY(spy.painted.intersects(x) && spy.painted.intersects(y) &&
+                spy.painted.contains(QRect(Border + 410, Border + 200, 1, 1)) &&
+                spy.painted.contains(QRect(Border + 600, Border + 120, 1, 1)));
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.paints, 1);
 }
 
 std::unique_ptr<QObject> makeCrosshairTests() {

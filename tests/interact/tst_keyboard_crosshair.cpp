@@ -4,6 +4,7 @@
 #include "app/crosshair_wiring.h"
 #include "interact/crosshair.h"
 #include "interact/keyboard_crosshair.h"
+#include "pixels.h"
 #include "plot/auto_scale.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_settings.h"
@@ -81,16 +82,23 @@ QPoint crosshairOver(const Picture& before, const Picture& now) {
                   int(std::max_element(rows.begin(), rows.end()) - rows.begin()));
 }
 
-// A key written as in the tables: "Left", "S-Left" (with Shift), "Home", "PgUp", "1", "Esc".
+// A key written as in the tables: "Left", "Home", "PgUp", "1", "Esc", after any of "S-"
+// (Shift), "C-" (Ctrl), "A-" (Alt), "M-" (Meta) and "K-" (from the keypad, as it sends
+// its arrows, Home, End, Page Up and Page Down with NumLock off): "S-Left", "K-Home".
 struct Key {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
 };
 
 Key keyOf(QString name) {
+    static const QHash<QString, Qt::KeyboardModifier> prefixes{{"S-", Qt::ShiftModifier},
+                                                               {"C-", Qt::ControlModifier},
+                                                               {"A-", Qt::AltModifier},
+                                                               {"M-", Qt::MetaModifier},
+                                                               {"K-", Qt::KeypadModifier}};
     Qt::KeyboardModifiers modifiers;
-    if (name.startsWith("S-")) {
-        modifiers = Qt::ShiftModifier;
+    while (name.size() > 2 && prefixes.contains(name.left(2))) {
+        modifiers |= prefixes.value(name.left(2));
         name = name.mid(2);
     }
     static const QHash<QString, Qt::Key> keys{
@@ -185,8 +193,9 @@ struct Stand {
 
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button) {
         held = type == QEvent::MouseButtonRelease ? held & ~Qt::MouseButtons(button)
-               : type == QEvent::MouseButtonPress ? held | button
-                                                  : held;
+               : type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
+                   ? held | button
+                   : held;
         const QPointF local(p.x() + Border + 0.5, p.y() + Border + 0.5);
         QMouseEvent e(type, local, widget->mapToGlobal(local), button, held, Qt::NoModifier);
         QApplication::sendEvent(widget, &e);
@@ -206,13 +215,20 @@ private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
     void keysMoveTheCrosshair_data();
     void keysMoveTheCrosshair();
+    void firstKeyShowsItAtItsTarget_data();
+    void firstKeyShowsItAtItsTarget();
+    void keysWithCtrlAltOrMetaGoToTheWindow_data();
+    void keysWithCtrlAltOrMetaGoToTheWindow();
     void snapsOntoTheTracedSample_data();
     void snapsOntoTheTracedSample();
     void hiddenCurveKeyDoesNothing();
     void curveKeysDoNothingWithoutAPlot();
+    void aClearTakesTheCurvesFromTheKeys();
     void releasedBy_data();
     void releasedBy();
     void keysLeaveAMouseDragAlone();
+    void keysWaitForTheLastButton_data();
+    void keysWaitForTheLastButton();
     void spokenTextHasTheUsersSeparator();
     void movesAreToldOnlyWhileSomebodyHears();
     void focusMarkFromTheKeyboardOnly();
@@ -242,7 +258,19 @@ void TestKeyboardCrosshair::keysMoveTheCrosshair_data() {
     QTest::newRow("Shift near an edge stops at it")
         << "Right End S-Left S-Right" << QPoint(676, 130);
     QTest::newRow("shown again where it was left") << "Right Right Esc Left" << QPoint(339, 130);
-    QTest::newRow("a corner, left and shown again") << "Home Home PgDn Esc PgUp" << QPoint(0, 260);
+    QTest::newRow("a corner, left and shown again") << "Home Home PgDn Esc Up" << QPoint(0, 260);
+    QTest::newRow("Shift+arrow as the first key does not step either") << "S-Down" << Centre;
+    // The keypad's keys with NumLock off are the same keys.
+    QTest::newRow("keypad Left") << "K-Left K-Left" << QPoint(337, 130);
+    QTest::newRow("keypad Right") << "K-Right K-Right" << QPoint(339, 130);
+    QTest::newRow("keypad Up") << "K-Up K-Up" << QPoint(338, 129);
+    QTest::newRow("keypad Down") << "K-Down K-Down" << QPoint(338, 131);
+    QTest::newRow("keypad Shift+Right") << "K-Right K-S-Right" << QPoint(348, 130);
+    QTest::newRow("keypad Home") << "Right K-Home" << QPoint(0, 130);
+    QTest::newRow("keypad End") << "Right K-End" << QPoint(676, 130);
+    QTest::newRow("keypad Page Up") << "Right K-PgUp" << QPoint(338, 0);
+    QTest::newRow("keypad Page Down") << "Right K-PgDn" << QPoint(338, 260);
+    QTest::newRow("keypad End as the first key") << "K-End" << QPoint(676, 130);
 }
 
 void TestKeyboardCrosshair::keysMoveTheCrosshair() {
@@ -254,12 +282,174 @@ void TestKeyboardCrosshair::keysMoveTheCrosshair() {
     const Picture now = screenPixels(s.pic());
     QCOMPARE(crosshairOver(before, now), pixel);
     QVERIFY(now == withCrosshair(before, pixel, Yellow));
-    // Before any plot the plot area measures in twips, 15 to a pixel.
-    const QString x = QString::number(pixel.x() * 15) + ".",
-                  y = QString::number(pixel.y() * 15) + ".";
-    QCOMPARE(s.readout(), "X: " + x + "| Y: " + y);
+    // Before any plot the plot area measures in twips, 15 to a pixel: whole numbers, which
+    // the labels show with the separator after them and the spoken text without it.
+    const QString x = QString::number(pixel.x() * 15), y = QString::number(pixel.y() * 15);
+    QCOMPARE(s.readout(), "X: " + x + ".| Y: " + y + ".");
     QCOMPARE(s.lastSpoken(), "X: " + x + ", Y: " + y);
     QVERIFY(s.widget->hasFocus());
+}
+
+void TestKeyboardCrosshair::firstKeyShowsItAtItsTarget_data() {
+    // Each row: keys that leave the crosshair somewhere and take it away again, then the
+    // first key that shows it again; where it shows, the readout labels, what is spoken and
+    // the curve followed (whose pixel the horizontal line lies on), 0 for none.
+    QTest::addColumn<bool>("plotted");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QString>("readout");
+    QTest::addColumn<QString>("spoken");
+    QTest::addColumn<int>("curve");
+    // Before a plot, in twips: the middle is (5070, 1950).
+    QTest::newRow("Home the first time") << false << ""
+                                         << "Home" << QPoint(0, 130) << "X: 0.| Y: 1950."
+                                         << "X: 0, Y: 1950" << 0;
+    QTest::newRow("End the first time") << false << ""
+                                        << "End" << QPoint(676, 130) << "X: 10140.| Y: 1950."
+                                        << "X: 10140, Y: 1950" << 0;
+    QTest::newRow("Page Up the first time") << false << ""
+                                            << "PgUp" << QPoint(338, 0) << "X: 5070.| Y: 0."
+                                            << "X: 5070, Y: 0" << 0;
+    QTest::newRow("Page Down the first time") << false << ""
+                                              << "PgDn" << QPoint(338, 260) << "X: 5070.| Y: 3900."
+                                              << "X: 5070, Y: 3900" << 0;
+    QTest::newRow("Shift+End the first time")
+        << false << ""
+        << "S-End" << QPoint(676, 130) << "X: 10140.| Y: 1950."
+        << "X: 10140, Y: 1950" << 0;
+    // Left at (339, 140): the edge keys keep the other coordinate.
+    const QString left = "Right Right S-Down Esc";
+    QTest::newRow("Home where it was left")
+        << false << left << "Home" << QPoint(0, 140) << "X: 0.| Y: 2100."
+        << "X: 0, Y: 2100" << 0;
+    QTest::newRow("End where it was left")
+        << false << left << "End" << QPoint(676, 140) << "X: 10140.| Y: 2100."
+        << "X: 10140, Y: 2100" << 0;
+    QTest::newRow("Page Up where it was left")
+        << false << left << "PgUp" << QPoint(339, 0) << "X: 5085.| Y: 0."
+        << "X: 5085, Y: 0" << 0;
+    QTest::newRow("Page Down where it was left")
+        << false << left << "PgDn" << QPoint(339, 260) << "X: 5085.| Y: 3900."
+        << "X: 5085, Y: 3900" << 0;
+    QTest::newRow("an arrow where it was left")
+        << false << left << "Left" << QPoint(339, 140) << "X: 5085.| Y: 2100."
+        << "X: 5085, Y: 2100" << 0;
+    // After a plot, in the diagram's units, y from 21.342 in row 0 to -0.74 under row 260:
+    // row 130 is y 10.343, and the values 4.081, 1 and 0 lie in rows 204, 240 and 252.
+    QTest::newRow("End after a plot")
+        << true << ""
+        << "End" << QPoint(676, 130) << "X: 3.994| Y: 10.343"
+        << "X: 3.994, Y: 10.343; curve 1 16.473, curve 2 21.342, curve 3 15.161" << 0;
+    QTest::newRow("2 the first time: curve 2 in the middle column")
+        << true << ""
+        << "2" << QPoint(338, 204) << "X: 1.997| Y: 4.081"
+        << "X: 1.997, Y: 4.081; curve 1 4.838, curve 2 4.081, curve 3 3.453; following curve 2"
+        << 2;
+    QTest::newRow("1 where it was left, at curve 1's minimum")
+        << true << "Home S-Right x8 Right x4 Esc"
+        << "1" << QPoint(84, 260) << "X: 0.496| Y: -0.74"
+        << "X: 0.496, Y: -0.74; curve 1 -0.74, curve 2 0.503, curve 3 0.41; following curve 1" << 1;
+    QTest::newRow("1 at the left edge: whole numbers")
+        << true << "Home Esc"
+        << "1" << QPoint(0, 240) << "X: 0.| Y: 1."
+        << "X: 0, Y: 1; curve 1 1, curve 2 0, curve 3 0; following curve 1" << 1;
+    QTest::newRow("3 at the left edge")
+        << true << "Home Esc"
+        << "3" << QPoint(0, 252) << "X: 0.| Y: 0."
+        << "X: 0, Y: 0; curve 1 1, curve 2 0, curve 3 0; following curve 3" << 3;
+    QTest::newRow("2 after following curve 1 there and Escape")
+        << true << "Right 1 Esc"
+        << "2" << QPoint(338, 204) << "X: 1.997| Y: 4.081"
+        << "X: 1.997, Y: 4.081; curve 1 4.838, curve 2 4.081, curve 3 3.453; following curve 2"
+        << 2;
+    QTest::newRow("Home after following curve 2: the row it was left in, no curve")
+        << true << "Right 2 Esc"
+        << "Home" << QPoint(0, 204) << "X: 0.| Y: 4.083"
+        << "X: 0, Y: 4.083; curve 1 1, curve 2 0, curve 3 0" << 0;
+}
+
+void TestKeyboardCrosshair::firstKeyShowsItAtItsTarget() {
+    QFETCH(bool, plotted);
+    QFETCH(QString, before);
+    QFETCH(QString, key);
+    QFETCH(QPoint, pixel);
+    QFETCH(QString, readout);
+    QFETCH(QString, spoken);
+    QFETCH(int, curve);
+    Stand s;
+    if (plotted) {
+        s.plot();
+    }
+    const Picture empty = screenPixels(s.pic());
+    s.type(before);
+    QVERIFY(screenPixels(s.pic()) == empty);
+    QVERIFY(!s.keys.shown());
+    const qsizetype told = s.spoken.size();
+    s.type(key);
+    // Shown at once, and only there: the picture a mouse pressed and held at that pixel
+    // makes, the crosshair in the crosshair's yellow XORed over the plot.
+    const Picture now = screenPixels(s.pic());
+    QCOMPARE(crosshairOver(empty, now), pixel);
+    QVERIFY(now == withCrosshair(empty, pixel, Yellow));
+    QVERIFY(!s.pic().AutoRedraw()); // as the press leaves it, so the drag stays off the image
+    QCOMPARE(s.readout(), readout);
+    QCOMPARE(s.spoken.size(), told + 1);
+    QCOMPARE(s.lastSpoken(), spoken);
+    QCOMPARE(s.keys.followedCurve(), curve);
+    if (curve != 0) {
+        QCOMPARE(at(empty, pixel.x(), pixel.y()), CurveColour[curve]);
+    }
+    // Escape takes it away whole.
+    s.type("Esc");
+    QVERIFY(screenPixels(s.pic()) == empty);
+}
+
+void TestKeyboardCrosshair::keysWithCtrlAltOrMetaGoToTheWindow_data() {
+    // The keys held with Ctrl, Alt or Meta are the window's and the desktop's (access keys,
+    // shortcuts): they neither show nor move the crosshair, and they go on to the window.
+    QTest::addColumn<QString>("key");
+    for (const char* modifier : {"C-", "A-", "M-", "C-S-", "C-K-"}) {
+        for (const char* key : {"Right", "Up", "Home", "End", "PgDn", "1", "2"}) {
+            const QString name = QString(modifier) + key;
+            QTest::newRow(qPrintable(name)) << name;
+        }
+    }
+}
+
+void TestKeyboardCrosshair::keysWithCtrlAltOrMetaGoToTheWindow() {
+    QFETCH(QString, key);
+    const Qt::Key code = keyOf(key).key;
+    Stand s;
+    s.plot();
+    struct WindowKeys : QObject {
+        Qt::Key code;
+        int got = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            got += e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == code;
+            return false;
+        }
+    } window;
+    window.code = code;
+    s.window.installEventFilter(&window);
+    const Picture empty = screenPixels(s.pic());
+    // As the first key.
+    s.type(key);
+    QVERIFY(!s.keys.shown());
+    QVERIFY(screenPixels(s.pic()) == empty);
+    QCOMPARE(s.spoken.size(), 0);
+    QCOMPARE(window.got, 1);
+    // With the crosshair shown, and onto curve 1 so that Home and End would move it along.
+    s.type("Right 1");
+    const Picture shown = screenPixels(s.pic());
+    const QString readout = s.readout();
+    const qsizetype told = s.spoken.size();
+    s.type(key);
+    QVERIFY(screenPixels(s.pic()) == shown);
+    QCOMPARE(s.readout(), readout);
+    QCOMPARE(s.spoken.size(), told);
+    QCOMPARE(s.keys.followedCurve(), 1);
+    QCOMPARE(window.got, 2);
 }
 
 void TestKeyboardCrosshair::snapsOntoTheTracedSample_data() {
@@ -290,7 +480,7 @@ void TestKeyboardCrosshair::snapsOntoTheTracedSample_data() {
         << "X: 3.994, Y: 16.473; curve 1 16.473, curve 2 21.342, curve 3 15.161; following curve 1";
     QTest::newRow("curve 3 at the left edge")
         << "Home Home 3" << 3 << 0 << " Y: 0."
-        << "X: 0., Y: 0.; curve 1 1., curve 2 0., curve 3 0.; following curve 3";
+        << "X: 0, Y: 0; curve 1 1, curve 2 0, curve 3 0; following curve 3";
     QTest::newRow("from curve 3 to curve 1 in the same column")
         << "Home Home Right 3 1" << 1 << 1 << " Y: 0.999"
         << "X: 0.006, Y: 0.999; curve 1 0.999, curve 2 0.007, curve 3 0.035; following curve 1";
@@ -378,6 +568,34 @@ void TestKeyboardCrosshair::curveKeysDoNothingWithoutAPlot() {
     QVERIFY(!s.lastSpoken().contains("curve"));
 }
 
+void TestKeyboardCrosshair::aClearTakesTheCurvesFromTheKeys() {
+    // Curve 2 followed in column 338 and left there, then the plot cleared: the keys know
+    // the curves no more, and the samples of that column are gone with them.
+    Stand s;
+    s.plot();
+    s.type("Right 2 Esc");
+    s.keys.setTracedCurves(std::nullopt);
+    const Picture cleared = screenPixels(s.pic());
+    // A curve key as the first key shows nothing.
+    s.type("2");
+    QVERIFY(!s.keys.shown());
+    QVERIFY(screenPixels(s.pic()) == cleared);
+    QCOMPARE(s.lastSpoken(), QString());
+    // Another first key in the same column tells where the crosshair is, and of no curve.
+    s.type("Up");
+    QCOMPARE(crosshairOver(cleared, screenPixels(s.pic())), QPoint(338, 204));
+    QCOMPARE(s.lastSpoken(), "X: 1.997, Y: 4.083");
+    // With it shown, a curve key neither moves the line nor follows a curve.
+    const Picture shown = screenPixels(s.pic());
+    const qsizetype told = s.spoken.size();
+    s.type("2 1 3");
+    QVERIFY(screenPixels(s.pic()) == shown);
+    QCOMPARE(s.spoken.size(), told);
+    QCOMPARE(s.keys.followedCurve(), 0);
+    s.type("Left");
+    QCOMPARE(s.lastSpoken(), "X: 1.991, Y: 4.083");
+}
+
 void TestKeyboardCrosshair::releasedBy_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("focus"); // where the focus is afterwards
@@ -402,7 +620,12 @@ void TestKeyboardCrosshair::releasedBy() {
     s.plot();
     const Picture before = screenPixels(s.pic());
     s.type("Right S-Up 2 Left x3");
-    QVERIFY(screenPixels(s.pic()) != before);
+    const Picture shownPicture = screenPixels(s.pic());
+    QVERIFY(shownPicture != before);
+    // What the release changes (the two lines and both labels) is painted in one pass.
+    QCoreApplication::processEvents();
+    test::PaintSpy spy;
+    s.widget->installEventFilter(&spy);
     std::unique_ptr<QWidget> other;
     if (how == "click") {
         QTest::mouseClick(s.after, Qt::LeftButton);
@@ -418,6 +641,13 @@ void TestKeyboardCrosshair::releasedBy() {
     }
     // Every pixel is back, and the release did what a mouse release does.
     QVERIFY(screenPixels(s.pic()) == before);
+    const QPoint cross = crosshairOver(before, shownPicture);
+    QTRY_VERIFY(spy.painted.intersects(s.lblXcord->geometry()) &&
+                spy.painted.intersects(s.lblYcord->geometry()) &&
+                spy.painted.contains(QRect(Border + cross.x(), Border + 7, 1, 1)) &&
+                spy.painted.contains(QRect(Border + 7, Border + cross.y(), 1, 1)));
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.paints, 1);
     QCOMPARE(s.lastSpoken(), QString());
     QVERIFY(!s.keys.shown());
     if (how == "press") {
@@ -460,6 +690,57 @@ void TestKeyboardCrosshair::keysLeaveAMouseDragAlone() {
     QCOMPARE(crosshairOver(before, screenPixels(s.pic())), Centre);
 }
 
+void TestKeyboardCrosshair::keysWaitForTheLastButton_data() {
+    // Mouse events into the plot area, each "press", "double" (the second press of a
+    // double-click) or "release" with "L", "R" or "M"; after them a button is still held.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("last"); // the release that gives the keys back
+    QTest::newRow("the left button") << "press L"
+                                     << "release L";
+    QTest::newRow("the second press of a double-click") << "press L release L double L"
+                                                        << "release L";
+    QTest::newRow("left held, right pressed and released") << "press L press R release R"
+                                                           << "release L";
+    QTest::newRow("right held, left pressed and released") << "press R press L release L"
+                                                           << "release R";
+    QTest::newRow("the middle button alone") << "press M"
+                                             << "release M";
+}
+
+void TestKeyboardCrosshair::keysWaitForTheLastButton() {
+    QFETCH(QString, events);
+    QFETCH(QString, last);
+    Stand s;
+    s.plot();
+    const Picture before = screenPixels(s.pic());
+    const QPoint at(100, 50);
+    auto send = [&](const QString& list) {
+        const QStringList words = list.split(' ');
+        for (qsizetype i = 0; i + 1 < words.size(); i += 2) {
+            const QEvent::Type type = words[i] == "press"    ? QEvent::MouseButtonPress
+                                      : words[i] == "double" ? QEvent::MouseButtonDblClick
+                                                             : QEvent::MouseButtonRelease;
+            const Qt::MouseButton button = words[i + 1] == "L"   ? Qt::LeftButton
+                                           : words[i + 1] == "R" ? Qt::RightButton
+                                                                 : Qt::MiddleButton;
+            s.mouse(type, at, button);
+            // With the left button held the mouse's crosshair is shown there.
+            s.mouse(QEvent::MouseMove, at, Qt::NoButton);
+        }
+    };
+    send(events);
+    const Picture held = screenPixels(s.pic());
+    s.type("Right 2 End Home PgUp");
+    QVERIFY(!s.keys.shown());
+    QVERIFY(screenPixels(s.pic()) == held);
+    QCOMPARE(s.spoken.size(), 0);
+    send(last);
+    QVERIFY(screenPixels(s.pic()) == before);
+    // Once the last button is up, the keys are back.
+    s.type("Right");
+    QCOMPARE(crosshairOver(before, screenPixels(s.pic())), Centre);
+}
+
 void TestKeyboardCrosshair::movesAreToldOnlyWhileSomebodyHears() {
     Stand s;
     s.plot();
@@ -487,6 +768,10 @@ void TestKeyboardCrosshair::spokenTextHasTheUsersSeparator() {
     QCOMPARE(s.lastSpoken(),
              "X: 1,997, Y: 4,081; curve 1 4,838, curve 2 4,081, curve 3 3,453; following curve 2");
     QCOMPARE(s.readout(), "X: 1,997| Y: 4,081");
+    // Whole numbers are said without the separator, and shown with it.
+    s.type("Home 1");
+    QCOMPARE(s.lastSpoken(), "X: 0, Y: 1; curve 1 1, curve 2 0, curve 3 0; following curve 1");
+    QCOMPARE(s.readout(), "X: 0,| Y: 1,");
 }
 
 void TestKeyboardCrosshair::focusMarkFromTheKeyboardOnly() {

@@ -1,4 +1,5 @@
-// The readout's "0.###" format, in the C locale and in one with a decimal comma.
+// The readout's "0.###" format and its spoken form, in the C locale and in one with a
+// decimal comma.
 #include "interact/readout_format.h"
 
 #include <QLocale>
@@ -12,6 +13,8 @@ class TestReadoutFormat : public QObject {
 private slots:
     void format_data();
     void format();
+    void spoken_data();
+    void spoken();
 };
 
 void TestReadoutFormat::format_data() {
@@ -53,6 +56,41 @@ void TestReadoutFormat::format() {
     const QLocale before;
     QLocale::setDefault(locale == "C" ? QLocale::c() : QLocale(QLocale::German, QLocale::Germany));
     const QString got = FormatReadout(value);
+    QLocale::setDefault(before);
+    QTEST(got, "expected");
+}
+
+void TestReadoutFormat::spoken_data() {
+    // The same figures, heard: a separator with no decimal after it is not said.
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    const QString c = QStringLiteral("C");
+    QTest::newRow("0") << c << 0.0 << "0";
+    QTest::newRow("1") << c << 1.0 << "1";
+    QTest::newRow("-2") << c << -2.0 << "-2";
+    QTest::newRow("curve 2's maximum") << c << 21.34234847 << "21.342";
+    QTest::newRow("-0.5") << c << -0.5 << "-0.5";
+    QTest::newRow("decimals that round away") << c << 1.0004 << "1";
+    QTest::newRow("carry over nines") << c << 99.9999 << "100";
+    QTest::newRow("a small negative keeps its minus") << c << -0.0004 << "-0";
+    QTest::newRow("twips") << c << 9615.0 << "9615";
+    QTest::newRow("decimals are said") << c << 2.5 << "2.5";
+    const QString de = QStringLiteral("de_DE");
+    QTest::newRow("comma: 0") << de << 0.0 << "0";
+    QTest::newRow("comma: 2") << de << 2.0 << "2";
+    QTest::newRow("comma: 21.342") << de << 21.34234847 << "21,342";
+    QTest::newRow("comma: -0.5") << de << -0.5 << "-0,5";
+    QTest::newRow("comma: a whole number after a carry") << de << 2999.9996 << "3000";
+    QTest::newRow("comma: a small negative") << de << -0.0004 << "-0";
+}
+
+void TestReadoutFormat::spoken() {
+    QFETCH(QString, locale);
+    QFETCH(double, value);
+    const QLocale before;
+    QLocale::setDefault(locale == "C" ? QLocale::c() : QLocale(QLocale::German, QLocale::Germany));
+    const QString got = FormatSpokenReadout(value);
     QLocale::setDefault(before);
     QTEST(got, "expected");
 }

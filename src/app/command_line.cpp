@@ -1,0 +1,78 @@
+// The GNU answers to --help and --version, in the form help2man reads back into the
+// manual page's sections.
+#include "command_line.h"
+
+#include <cstring>
+
+#ifndef TELVARO_VERSION
+#error "the build gives the project's version as TELVARO_VERSION"
+#endif
+
+namespace telvaro {
+
+namespace {
+
+// Lines within 80 columns; the option lines as help2man expects them (two blanks, the
+// option, two blanks or more, its description). The section headings end in a colon.
+constexpr const char* Help =
+    "Usage: telvaro [OPTION]\n"
+    "Plot the response curves of a radio-frequency filter design.\n"
+    "\n"
+    "Opens one window, the plot panel of a radio-frequency filter-design tool.\n"
+    "\"Print Plots\" (Alt+O) draws three built-in response curves over the plot\n"
+    "area, scaled to fit, with a dotted grid, tick marks, numeric axis labels and a\n"
+    "vertical axis title; \"Clear Plots\" (Alt+C) takes them away again; \"Exit\"\n"
+    "(Alt+E) or closing the window ends the program. While the left mouse button\n"
+    "is held in the plot area, a crosshair follows the pointer and two labels show\n"
+    "its position in the units of the diagram. The five parameter fields accept\n"
+    "only the characters of a number.\n"
+    "\n"
+    "Options:\n"
+    "      --help     display this help and exit\n"
+    "      --version  output version information and exit\n"
+    "\n"
+    "Keys in the plot area:\n"
+    "  Left, Right, Up, Down  one pixel; ten with Shift\n"
+    "  Home, End              to the left or the right edge\n"
+    "  Page Up, Page Down     to the top or the bottom edge\n"
+    "  1, 2, 3                after a plot, the horizontal line onto curve 1, 2 or 3\n"
+    "                         in the crosshair's column; Left, Right, Home and End\n"
+    "                         then follow that curve\n"
+    "  Escape                 take the crosshair away\n"
+    "The crosshair works from the keyboard while the plot area has the focus (Tab\n"
+    "from the last parameter field, or Enter in it). A key that moves it shows it\n"
+    "when it is not shown: at once where that key takes it, and for an arrow where\n"
+    "the keyboard last left it (the middle the first time).\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the window was closed, or after --help or --version\n"
+    "  1  no display to open the window on, or the answer could not be written\n"
+    "  2  an argument the program does not know\n";
+
+} // namespace
+
+std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out,
+                                     std::FILE* err) {
+    if (argc < 2) {
+        return std::nullopt;
+    }
+    const char* const first = argv[1];
+    const char* answer = nullptr;
+    if (std::strcmp(first, "--help") == 0) {
+        answer = Help;
+    } else if (std::strcmp(first, "--version") == 0) {
+        answer = "telvaro " TELVARO_VERSION "\n";
+    } else {
+        std::fprintf(err, "telvaro: unrecognized argument '%s'; try 'telvaro --help'\n", first);
+        return 2;
+    }
+    // An answer that did not reach its reader (a full disk, a closed pipe) is a failure,
+    // as it is for the GNU tools.
+    if (std::fputs(answer, out) == EOF || std::fflush(out) != 0) {
+        std::fputs("telvaro: write error\n", err);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace telvaro
