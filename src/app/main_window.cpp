@@ -80,7 +80,10 @@ frmMain::frmMain(QWidget* parent)
     if (QWindow* native = windowHandle()) {
         native->setBaseSize(QSize(0, 0));
     }
-    connect(frameWatch_, &FrameWatch::frameTold, this, &frmMain::FrameTold);
+    // Queued: a window manager that frames the window also sets its size then (kwin fits
+    // one larger than the screen to it), and the placement must come after that.
+    connect(frameWatch_, &FrameWatch::frameTold, this, &frmMain::FrameTold,
+            Qt::QueuedConnection);
 
     canvas_ = new SurfaceWidget(QSize(px(form.clientWidth), px(form.clientHeight)), form.backColor,
                                 0, this);

@@ -84,7 +84,7 @@ FIRST_FIELD = "Center Frequency (MHz)"  # the focus is here at start
 NEXT_CONTROL = "Phase"  # after the plot area in the tab order
 # The keyboard crosshair before any plot, in twips from the inner corner: first in the
 # middle pixel (338, 130), then one column on with each Right.
-KEY_READOUTS = ["X: 5070., Y: 1950.", "X: 5085., Y: 1950.", "X: 5100., Y: 1950."]
+KEY_READOUTS = ["X: 5070, Y: 1950", "X: 5085, Y: 1950", "X: 5100, Y: 1950"]
 
 # (kind, who, source, detail1, name) of each event in the order heard, with the source's
 # name as read when the event came in.
