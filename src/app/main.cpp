@@ -4,7 +4,7 @@
 #include "main_window.h"
 
 #include "app/layout.h"
-#include "app/own_look.h"
+#include "desktop/own_look.h"
 #include "surface/fonts.h"
 
 #include <QApplication>

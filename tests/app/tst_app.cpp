@@ -1,6 +1,5 @@
 // The main window on the offscreen platform: every control against the layout's figures, the
 // tab chain, placement, start-up, the readouts as built, the access keys and their commands.
-#include "app/frame_watch.h"
 #include "app/main_window.h"
 #include "app/placement.h"
 #include "grid_figures.h"
@@ -181,8 +180,6 @@ private slots:
     void placedWithTheFrameTheWindowManagerDraws();
     void placedOnceMoreWhenTheFrameComesLate();
     void aFrameKnownAtLoadIsNotToldAgain();
-    void frameExtentsInLogicalPixels_data();
-    void frameExtentsInLogicalPixels();
     void startUpFocusTintAndFirstGrid();
     void activateDrawsTheGridOnce();
     void accessKeysRunTheCommands();
@@ -614,25 +611,6 @@ void TestApp::aFrameKnownAtLoadIsNotToldAgain() {
     const QRect loaded = placed.geometry();
     placed.FrameTold(QMargins(0, 37, 0, 0));
     QCOMPARE(placed.geometry(), loaded);
-}
-
-void TestApp::frameExtentsInLogicalPixels_data() {
-    QTest::addColumn<QList<int>>("extents"); // left, right, top, bottom in device pixels
-    QTest::addColumn<double>("ratio");
-    QTest::addColumn<QMargins>("margins"); // left, top, right, bottom in logical pixels
-    QTest::newRow("openbox at 100 %") << QList<int>{1, 1, 20, 5} << 1.0 << QMargins(1, 20, 1, 5);
-    QTest::newRow("each side its own") << QList<int>{2, 4, 24, 6} << 1.0 << QMargins(2, 24, 4, 6);
-    // Halves round away from nothing.
-    QTest::newRow("at 200 %") << QList<int>{3, 5, 41, 9} << 2.0 << QMargins(2, 21, 3, 5);
-    QTest::newRow("at 150 %") << QList<int>{3, 6, 45, 8} << 1.5 << QMargins(2, 30, 4, 5);
-}
-
-void TestApp::frameExtentsInLogicalPixels() {
-    QFETCH(QList<int>, extents);
-    QFETCH(double, ratio);
-    QTEST(MarginsFromFrameExtents(std::uint32_t(extents[0]), std::uint32_t(extents[1]),
-                                  std::uint32_t(extents[2]), std::uint32_t(extents[3]), ratio),
-          "margins");
 }
 
 void TestApp::startUpFocusTintAndFirstGrid() {

@@ -41,8 +41,8 @@ for line in Type=Application Name=Telvaro Exec=telvaro Icon=telvaro; do
 done
 grep -qE '^Categories=.+' "$desktop" || fail "the desktop entry has no categories"
 grep -qE '^Comment=.+' "$desktop" || fail "the desktop entry has no comment"
-cmp -s "$desktop" "$source/src/app/$id.desktop" ||
-    fail "the installed desktop entry differs from src/app/$id.desktop"
+cmp -s "$desktop" "$source/src/desktop/$id.desktop" ||
+    fail "the installed desktop entry differs from src/desktop/$id.desktop"
 
 # The icon at its own 32 x 32 and enlarged for the bigger entries; that the big ones are
 # the small one in blocks is tst_pictures' business, their place and size are ours.

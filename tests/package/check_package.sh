@@ -96,8 +96,8 @@ $bad"
     [ "$(hex "$bin" 0 4)" = 7f454c46 ] || fail "usr/bin/telvaro is not an ELF program"
     for f in usr/share/applications/org.telvaro.Telvaro.desktop \
              usr/share/metainfo/org.telvaro.Telvaro.metainfo.xml; do
-        cmp -s "$root/$f" "$source/src/app/$(basename "$f")" ||
-            fail "$f differs from src/app/$(basename "$f")"
+        cmp -s "$root/$f" "$source/src/desktop/$(basename "$f")" ||
+            fail "$f differs from src/desktop/$(basename "$f")"
     done
     cmp -s "$root/usr/share/doc/telvaro/copyright" "$source/packaging/copyright" ||
         fail "the copyright file differs from packaging/copyright"

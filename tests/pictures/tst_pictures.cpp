@@ -1,7 +1,7 @@
 // The window icon and the Image1 thumbnail, judged by their pixels: sizes, colours,
 // and where the orbits, the nucleus, the grid and the curve lie.
-#include "app/pictures.h"
-#include "app/stored_pictures.h"
+#include "pictures/pictures.h"
+#include "pictures/stored_pictures.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,6 +1,6 @@
 // Build-time tool: writes the window's two pictures, drawn by pictures.cpp, as the pixels
 // of a C++ source, so that the program shows them without drawing them at every start.
-#include "app/pictures.h"
+#include "pictures/pictures.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     QTextStream out(&file);
     const QImage icon = telvaro::AtomIcon(), thumbnail = telvaro::ResponseThumbnail();
     out << "// Made by make_pictures from the drawing in pictures.cpp; it is remade with it.\n"
-           "#include \"app/stored_pictures.h\"\n\n"
+           "#include \"pictures/stored_pictures.h\"\n\n"
            "namespace telvaro {\n\nnamespace {\n\n";
     writePixels(out, "atom", icon);
     writePixels(out, "thumbnail", thumbnail);

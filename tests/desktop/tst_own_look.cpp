@@ -1,7 +1,7 @@
 // The application's own look on the offscreen platform: the light palette is Qt's default
 // one, it replaces a theme's dark palette, the controls' font stays when a theme replaces
 // it, and a field's context menu takes no pictures from an icon theme.
-#include "app/own_look.h"
+#include "desktop/own_look.h"
 
 #include <QApplication>
 #include <QDir>

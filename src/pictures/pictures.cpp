@@ -1,7 +1,7 @@
 // Draws the window icon and the Image1 thumbnail from plain geometry. Every pixel is
 // decided by our own arithmetic, with no painter and no antialiasing in between, so
 // both pictures come out the same on every run and every machine.
-#include "app/pictures.h"
+#include "pictures/pictures.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Build-time tool: writes the window icon as the PNG files that the desktop shows, at
 // its own 32 x 32 and enlarged by whole factors for launchers that want bigger icons.
-#include "app/pictures.h"
+#include "pictures/pictures.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // fields that report no caret move on their first focus. (The events that carry these to a
 // screen reader are checked over AT-SPI in tests/a11y, where accessibility is active.)
 #include "app/main_window.h"
-#include "app/plot_accessible.h"
+#include "access/plot_accessible.h"
 
 #include <QAccessible>
 #include <QApplication>
