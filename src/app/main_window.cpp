@@ -1,18 +1,18 @@
 // Builds frmMain from the layout table and wires its events to their procedures.
 #include "main_window.h"
 
-#include "annotate/grid.h"
-#include "app/crosshair_wiring.h"
-#include "desktop/frame_watch.h"
-#include "app/layout.h"
-#include "desktop/panel_style.h"
-#include "app/placement.h"
 #include "access/plot_accessible.h"
 #include "access/plot_description.h"
+#include "annotate/grid.h"
+#include "app/crosshair_wiring.h"
+#include "app/layout.h"
+#include "app/placement.h"
 #include "app/readout_label.h"
-#include "pictures/stored_pictures.h"
 #include "commands/commands.h"
+#include "desktop/frame_watch.h"
+#include "desktop/panel_style.h"
 #include "interact/key_filter.h"
+#include "pictures/stored_pictures.h"
 #include "surface/fonts.h"
 #include "surface/surface_widget.h"
 
@@ -82,8 +82,7 @@ frmMain::frmMain(QWidget* parent)
     }
     // Queued: a window manager that frames the window also sets its size then (kwin fits
     // one larger than the screen to it), and the placement must come after that.
-    connect(frameWatch_, &FrameWatch::frameTold, this, &frmMain::FrameTold,
-            Qt::QueuedConnection);
+    connect(frameWatch_, &FrameWatch::frameTold, this, &frmMain::FrameTold, Qt::QueuedConnection);
 
     canvas_ = new SurfaceWidget(QSize(px(form.clientWidth), px(form.clientHeight)), form.backColor,
                                 0, this);

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -91,9 +91,8 @@ FrameWatch::FrameWatch(QWidget* window) : QObject(window), window_(window) {
     const auto supportedCookie = askProperty(c, root, atoms[Supported], XCB_ATOM_ATOM);
     const auto named = values(c, checkCookie);
     const auto supported = values(c, supportedCookie);
-    windowManager_ =
-        !named.empty() &&
-        values(c, askProperty(c, named[0], atoms[Check], XCB_ATOM_WINDOW)) == named;
+    windowManager_ = !named.empty() &&
+                     values(c, askProperty(c, named[0], atoms[Check], XCB_ATOM_WINDOW)) == named;
     if (!windowManager_) {
         return;
     }

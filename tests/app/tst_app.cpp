@@ -605,8 +605,9 @@ void TestApp::placedOnceMoreWhenTheFrameComesLate() {
 
 void TestApp::aFrameKnownAtLoadIsNotToldAgain() {
     frmMain placed;
-    placed.setSurroundings(
-        [] { return Surroundings{QRect(0, 0, 1024, 768), QMargins(1, 20, 1, 5)}; });
+    placed.setSurroundings([] {
+        return Surroundings{QRect(0, 0, 1024, 768), QMargins(1, 20, 1, 5)};
+    });
     placed.Load();
     const QRect loaded = placed.geometry();
     placed.FrameTold(QMargins(0, 37, 0, 0));

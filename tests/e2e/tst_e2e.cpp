@@ -102,14 +102,6 @@ const Expected* expectedFor(const QString& wm) {
     return nullptr;
 }
 
-QString describe(const QRect& r) {
-    return QStringLiteral("%1 x %2 at (%3, %4)")
-        .arg(r.width())
-        .arg(r.height())
-        .arg(r.x())
-        .arg(r.y());
-}
-
 // The strip of the window left of the plot area, where the y labels and the title stand.
 QRect leftMargin(const QRect& client) {
     const QRect plot = onScreen(client, "picDiagram");
@@ -643,19 +635,28 @@ void TestEndToEnd::theWindowStaysWhereTheUserPutsIt() {
     const Expected& want = *expectedFor(x->windowManager());
     auto drag = [&](QPoint from, QPoint by) {
         const QPoint first = from + by / 4, half = from + by / 2, to = from + by;
-        QStringList steps{"mousemove", QString::number(from.x()), QString::number(from.y()),
-                          "sleep", "0.2", "mousedown", "1"};
+        QStringList steps{"mousemove",
+                          QString::number(from.x()),
+                          QString::number(from.y()),
+                          "sleep",
+                          "0.2",
+                          "mousedown",
+                          "1"};
         for (const QPoint& p : {first, half, to}) {
-            steps << "sleep" << "0.2" << "mousemove" << QString::number(p.x())
-                  << QString::number(p.y());
+            steps << "sleep"
+                  << "0.2"
+                  << "mousemove" << QString::number(p.x()) << QString::number(p.y());
         }
-        app->mouse(steps << "sleep" << "0.2" << "mouseup" << "1");
+        app->mouse(steps << "sleep"
+                         << "0.2"
+                         << "mouseup"
+                         << "1");
         return want.dragsFromTheFirstMotion ? by - by / 4 : by;
     };
     QVERIFY(screenSettles(*x));
     const QRect frame = app->frameRect();
-    const QPoint moved = frame.topLeft() + drag(QPoint(frame.left() + 300, frame.top() + 8),
-                                                QPoint(-60, -40));
+    const QPoint moved =
+        frame.topLeft() + drag(QPoint(frame.left() + 300, frame.top() + 8), QPoint(-60, -40));
     QVERIFY2(eventually([&] { return app->frameRect().topLeft() == moved; }),
              qPrintable("dragging the title bar put the window at " + describe(app->frameRect())));
     // And there it stays: nothing takes it back once the screen has stopped changing.

@@ -10,18 +10,6 @@
 
 using namespace telvaro::e2e;
 
-namespace {
-
-QString describe(const QRect& r) {
-    return QStringLiteral("%1 x %2 at (%3, %4)")
-        .arg(r.width())
-        .arg(r.height())
-        .arg(r.x())
-        .arg(r.y());
-}
-
-} // namespace
-
 class TestFrames : public QObject {
     Q_OBJECT
 private slots:
@@ -47,8 +35,8 @@ void TestFrames::placedWithWhatTheWindowManagerTells_data() {
     QTest::newRow("never answered") << QStringList{"silent"} << QRect(116, 113, 792, 541);
     // With no window manager there is no frame: the client area is the whole 800 x 568,
     // at ((1024 - 792) / 2, (768 - 541) / 2).
-    QTest::newRow("a window manager that has gone") << QStringList{"gone"}
-                                                    << QRect(116, 113, 800, 568);
+    QTest::newRow("a window manager that has gone")
+        << QStringList{"gone"} << QRect(116, 113, 800, 568);
 }
 
 void TestFrames::placedWithWhatTheWindowManagerTells() {

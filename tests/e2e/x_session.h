@@ -103,6 +103,15 @@ private:
     QString window_;
 };
 
+// "800 x 568 at (116, 113)", for messages.
+inline QString describe(const QRect& r) {
+    return QStringLiteral("%1 x %2 at (%3, %4)")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x())
+        .arg(r.y());
+}
+
 // Polls fn until it is true or the time is up; returns its last answer.
 template <class F>
 bool eventually(F fn, int timeoutMs = 5000);
