@@ -4,7 +4,10 @@
 # Usage: scripts/deps.sh build|test
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2)
+# libwayland-dev (with wayland-scanner) and libxkbcommon-dev build the tests' Wayland input
+# driver, which every configuration builds with the tests.
+build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2
+            libwayland-dev libxkbcommon-dev)
 # The tests also run the program as desktops do: under the window managers of Openbox,
 # GNOME (mutter) and Xfce (xfwm4), on two monitors (xrandr), with composed input read back
 # through the selection, as a Debian package, through the accessibility bus that screen
