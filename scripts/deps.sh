@@ -12,11 +12,12 @@ build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugi
 # GNOME (mutter) and Xfce (xfwm4), on two monitors (xrandr), with composed input read back
 # through the selection, as a Debian package, through the accessibility bus that screen
 # readers use, with a screen reader that speaks through espeak-ng, and under dark
-# desktop themes (GTK's and qt6ct's).
+# desktop themes (GTK's and qt6ct's), and on Wayland (Qt's Wayland platform under a
+# headless sway, screenshots by grim).
 test_pkgs=(xvfb xdotool desktop-file-utils openbox mutter xfwm4 x11-xserver-utils
            x11-utils xclip libx11-data lintian dpkg-dev appstream at-spi2-core python3-pyatspi
            dbus-daemon qt6-gtk-platformtheme qt6ct orca speech-dispatcher
-           speech-dispatcher-espeak-ng espeak-ng)
+           speech-dispatcher-espeak-ng espeak-ng qt6-wayland sway grim)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;
