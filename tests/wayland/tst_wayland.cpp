@@ -225,6 +225,22 @@ bool TestWayland::pointerAway() {
 
 void TestWayland::plotAndClearAsOnX11() {
     const QRect inner = plotInner();
+    // Typed into the first field, where the focus starts: the comma becomes a point, and
+    // Enter moves on to the next field.
+    const QRect field0 = onScreen(QRect(QPoint(0, 0), Layout), "txtPar(0)");
+    const QRect field1 = onScreen(QRect(QPoint(0, 0), Layout), "txtPar(1)");
+    xApp->type(QStringLiteral("7,5"));
+    QVERIFY(wl->type(QStringLiteral("7,5")));
+    QVERIFY(keys(QStringLiteral("Return")));
+    const QImage typed = settledOnX11(
+        [&](const QImage& s) {
+            return (s.pixel(field1.topLeft() + QPoint(5, field1.height() / 2)) & 0xffffffu) ==
+                       Tint &&
+                   s.copy(field0) != started.copy(field0);
+        },
+        "the typed field");
+    QVERIFY2(waylandShows(typed),
+             qPrintable("the typed field differs from X11: " + difference(lastWayland, typed)));
     QVERIFY(keys(QStringLiteral("alt+o")));
     const QImage plotted = settledOnX11(
         [&](const QImage& s) {
