@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     // Before anything that needs a display: the answers are for a console and for help2man.
@@ -30,10 +31,25 @@ int main(int argc, char** argv) {
     telvaro::KeepOwnLook(telvaro::ControlFont(telvaro::DefaultFontPoints));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.telvaro.Telvaro"));
 
-    telvaro::frmMain window;
-    window.Load();
-    window.show();
-    window.raise();
-    window.activateWindow(); // the keyboard focus, also where no window manager gives it
-    return app.exec();
+    int status = 0;
+    {
+        telvaro::frmMain window;
+        window.Load();
+        window.show();
+        window.raise();
+        window.activateWindow(); // the keyboard focus, also where no window manager gives it
+        status = app.exec();
+    }
+    // The window is closed and nothing is left to save. On Wayland, Qt's teardown in
+    // ~QApplication can hang for good: it waits for its Wayland event thread, which can sit
+    // in wl_display_read_events waiting on a read the main thread prepared and will never
+    // make (once in a few hundred closes). The process then outlives its window. End here
+    // instead; the compositor lets go of a client whose connection closes. Elsewhere the
+    // teardown stays: on X11 it hands what the user copied to the clipboard manager.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -112,9 +112,9 @@ inline QString describe(const QRect& r) {
         .arg(r.y());
 }
 
-// Polls fn until it is true or the time is up; returns its last answer.
+// Polls fn every stepMs until it is true or the time is up; returns its last answer.
 template <class F>
-bool eventually(F fn, int timeoutMs = 5000);
+bool eventually(F fn, int timeoutMs = 5000, int stepMs = 100);
 
 } // namespace telvaro::e2e
 
@@ -122,7 +122,7 @@ bool eventually(F fn, int timeoutMs = 5000);
 #include <QThread>
 
 template <class F>
-bool telvaro::e2e::eventually(F fn, int timeoutMs) {
+bool telvaro::e2e::eventually(F fn, int timeoutMs, int stepMs) {
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -132,6 +132,6 @@ bool telvaro::e2e::eventually(F fn, int timeoutMs) {
         if (t.elapsed() > timeoutMs) {
             return false;
         }
-        QThread::msleep(100);
+        QThread::msleep(unsigned(stepMs));
     }
 }

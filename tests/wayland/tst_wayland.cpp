@@ -1,0 +1,441 @@
+// The real telvaro binary on Wayland (Qt's Wayland platform under a headless sway), each
+// state compared pixel for pixel with the same binary doing the same on a bare Xvfb.
+#include "e2e/on_screen.h"
+#include "e2e/x_session.h"
+#include "layout_figures.h"
+#include "wayland_session.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace telvaro;
+using namespace telvaro::e2e;
+using namespace telvaro::wayland;
+
+namespace {
+
+constexpr QRgb Red = 0xff0000, Blue = 0x0000ff, Teal = 0x00c0c0;
+constexpr QRgb XorOverBackground = 0x1010de, Tint = 0xd3f0fe;
+
+// The layout's client area as created, in pixels: 11880 x 8115 twips. On Wayland the
+// window keeps it, since sway places the window and its frame is not the program's to
+// know; on a bare X server the window is 800 x 568, and these are its first pixels.
+constexpr QSize Layout(792, 541);
+constexpr QSize Output(1024, 768);
+// Where the pointer waits between the steps, on both screens: off the window, in the
+// screen's bottom-right corner. sway's headless output paints the cursor into its
+// screenshots, and a cursor over a button would also light it up.
+constexpr QPoint Away(1020, 764);
+// The cursor is an image of the theme's size with its hot spot on the pointer, so it lies
+// within this many pixels of the pointer on every side. Both sway and Qt take the size
+// from XCURSOR_SIZE, set for both.
+constexpr int CursorSize = 24;
+
+int count(const QImage& shot, const QRect& area, QRgb colour) {
+    int n = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            n += (shot.pixel(x, y) & 0xffffffu) == colour;
+        }
+    }
+    return n;
+}
+
+// The plot area's drawing area in the layout's pixels, counted from the client corner.
+QRect plotInner() {
+    const int b = test::PlotBorderPx;
+    return onScreen(QRect(QPoint(0, 0), Layout), "picDiagram").adjusted(b, b, -b, -b);
+}
+
+// How two pictures of the layout differ: how many pixels, and where.
+QString difference(const QImage& a, const QImage& b, const QRegion& skip = {}) {
+    if (a.size() != b.size()) {
+        return QStringLiteral("sizes %1 x %2 and %3 x %4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    }
+    int n = 0;
+    QRect where;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (!skip.contains(QPoint(x, y)) &&
+                (a.pixel(x, y) & 0xffffffu) != (b.pixel(x, y) & 0xffffffu)) {
+                ++n;
+                where |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return QStringLiteral("%1 pixels differ, within %2 x %3 at (%4, %5) of the client area")
+        .arg(n)
+        .arg(where.width())
+        .arg(where.height())
+        .arg(where.x())
+        .arg(where.y());
+}
+
+bool same(const QImage& a, const QImage& b, const QRegion& skip = {}) {
+    return a.size() == b.size() && difference(a, b, skip).startsWith(QLatin1String("0 pixels"));
+}
+
+QStringList xy(QPoint p) {
+    return {QString::number(p.x()), QString::number(p.y())};
+}
+
+} // namespace
+
+class TestWayland : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void plotAndClearAsOnX11();
+    void crosshairDragAsOnX11();
+    void keyboardCrosshairAsOnX11();
+    void exitByAltE();
+    void exitByTheCompositorsClose();
+    void manyClosesAllEnd();
+
+private:
+    // The layout's pixels on X11 once `ready` holds there and the screen has stopped
+    // changing: the reference for the same state on Wayland.
+    QImage settledOnX11(const std::function<bool(const QImage&)>& ready, const char* what);
+    // Whether Wayland shows those very pixels, but for `skip`, before the time is up.
+    bool waylandShows(const QImage& expected, const QRegion& skip = {});
+    // The same keys to both programs, and the pointer to the same place on both; false
+    // when the Wayland input driver did not carry it out.
+    bool keys(const QString& keys);
+    bool pointerTo(QPoint inLayout);
+    bool pointerAway();
+    QProcessEnvironment programEnvironment(QProcessEnvironment env) const;
+    QString endedWell(WaylandApp& a, int close, bool byKey);
+
+    std::unique_ptr<WaylandSession> wl;
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<WaylandApp> wlApp;
+    std::unique_ptr<App> xApp;
+    QRect wlClient, xClient; // the layout's pixels on each screen
+    QImage started;          // X11's at the start
+    QImage lastWayland;
+};
+
+void TestWayland::initTestCase() {
+    qputenv("XCURSOR_SIZE", QByteArray::number(CursorSize)); // for sway and the programs
+    wl = std::make_unique<WaylandSession>(Output, QStringLiteral(TELVARO_WL_INPUT));
+    QVERIFY2(wl->ok(), "the Wayland session (sway, its bus, the input driver) did not start");
+    x = std::make_unique<XSession>(Output, false);
+    QVERIFY2(x->ok(), "Xvfb did not start");
+    QVERIFY(wl->pointerTo(Away));
+    QVERIFY(!x->run("xdotool", QStringList{"mousemove", "--sync"} + xy(Away)).isNull());
+}
+
+QProcessEnvironment TestWayland::programEnvironment(QProcessEnvironment env) const {
+    env.insert("LC_ALL", "C.UTF-8");
+    return env;
+}
+
+void TestWayland::init() {
+    if (QTest::currentTestFunction() == QByteArray("manyClosesAllEnd")) {
+        return; // it starts its own
+    }
+    wlApp = std::make_unique<WaylandApp>(*wl, QStringLiteral(TELVARO_BINARY),
+                                         programEnvironment(wl->environment()));
+    xApp = std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY),
+                                 programEnvironment(x->environment()));
+    QVERIFY2(wlApp->waitForWindow(), "sway shows no focused window Telvaro");
+    QVERIFY2(xApp->waitForWindow(), "the window Telvaro did not appear on X11");
+    const QRect shown = wlApp->clientRect();
+    QCOMPARE(shown.size(), Layout);
+    QVERIFY2(QRect(QPoint(0, 0), Output).contains(shown), "the window is not whole on the output");
+    wlClient = shown;
+    xClient = QRect(xApp->clientRect().topLeft(), Layout);
+    // The start, with the keyboard focus in the first field, tinted, and its caret.
+    const QRect field0 = onScreen(QRect(QPoint(0, 0), Layout), "txtPar(0)");
+    started = settledOnX11(
+        [&](const QImage& s) {
+            return (s.pixel(field0.topLeft() + QPoint(5, field0.height() / 2)) & 0xffffffu) == Tint;
+        },
+        "the start");
+    QVERIFY2(waylandShows(started),
+             qPrintable("the start differs from X11: " + difference(lastWayland, started)));
+}
+
+void TestWayland::cleanup() {
+    wlApp.reset();
+    xApp.reset();
+}
+
+QImage TestWayland::settledOnX11(const std::function<bool(const QImage&)>& ready,
+                                 const char* what) {
+    QImage previous, shot;
+    const bool settled = eventually(
+        [&] {
+            shot = x->screenshot().copy(xClient);
+            const bool still = !shot.isNull() && shot == previous && ready(shot);
+            previous = shot;
+            return still;
+        },
+        8000);
+    if (!settled) {
+        qWarning("X11 did not reach %s", what);
+        return {};
+    }
+    return shot;
+}
+
+bool TestWayland::waylandShows(const QImage& expected, const QRegion& skip) {
+    const bool shown = !expected.isNull() && eventually(
+                                                 [&] {
+                                                     lastWayland = wl->screenshot().copy(wlClient);
+                                                     return same(lastWayland, expected, skip);
+                                                 },
+                                                 8000);
+    // To look at what was compared: TELVARO_WAYLAND_SHOTS names a folder for the pairs.
+    if (const QString folder = qEnvironmentVariable("TELVARO_WAYLAND_SHOTS"); !folder.isEmpty()) {
+        static int n = 0;
+        const QString name = QStringLiteral("%1/%2-%3")
+                                 .arg(folder)
+                                 .arg(++n, 2, 10, QLatin1Char('0'))
+                                 .arg(QString::fromLatin1(QTest::currentTestFunction()));
+        expected.save(name + "-x11.png");
+        lastWayland.save(name + "-wayland.png");
+    }
+    return shown;
+}
+
+bool TestWayland::keys(const QString& k) {
+    xApp->key(k);
+    return wl->key(k);
+}
+
+bool TestWayland::pointerTo(QPoint inLayout) {
+    xApp->mouse(QStringList{"mousemove", "--sync"} + xy(xClient.topLeft() + inLayout));
+    return wl->pointerTo(wlClient.topLeft() + inLayout);
+}
+
+bool TestWayland::pointerAway() {
+    xApp->mouse(QStringList{"mousemove", "--sync"} + xy(Away));
+    return wl->pointerTo(Away);
+}
+
+void TestWayland::plotAndClearAsOnX11() {
+    const QRect inner = plotInner();
+    // Typed into the first field, where the focus starts: the comma becomes a point, and
+    // Enter moves on to the next field.
+    const QRect field0 = onScreen(QRect(QPoint(0, 0), Layout), "txtPar(0)");
+    const QRect field1 = onScreen(QRect(QPoint(0, 0), Layout), "txtPar(1)");
+    xApp->type(QStringLiteral("7,5"));
+    QVERIFY(wl->type(QStringLiteral("7,5")));
+    QVERIFY(keys(QStringLiteral("Return")));
+    const QImage typed = settledOnX11(
+        [&](const QImage& s) {
+            return (s.pixel(field1.topLeft() + QPoint(5, field1.height() / 2)) & 0xffffffu) ==
+                       Tint &&
+                   s.copy(field0) != started.copy(field0);
+        },
+        "the typed field");
+    QVERIFY2(waylandShows(typed),
+             qPrintable("the typed field differs from X11: " + difference(lastWayland, typed)));
+    QVERIFY(keys(QStringLiteral("alt+o")));
+    const QImage plotted = settledOnX11(
+        [&](const QImage& s) {
+            return count(s, inner, Red) > 100 && count(s, inner, Blue) > 100 &&
+                   count(s, inner, Teal) > 100;
+        },
+        "the plot");
+    QVERIFY2(waylandShows(plotted),
+             qPrintable("\"Print Plots\" differs from X11: " + difference(lastWayland, plotted)));
+    QVERIFY(keys(QStringLiteral("alt+c")));
+    const QImage cleared = settledOnX11(
+        [&](const QImage& s) {
+            return count(s, inner, Red) == 0 && count(s, inner, Blue) == 0 &&
+                   count(s, inner, Teal) == 0;
+        },
+        "the cleared plot area");
+    QVERIFY2(waylandShows(cleared),
+             qPrintable("\"Clear Plots\" differs from X11: " + difference(lastWayland, cleared)));
+}
+
+void TestWayland::crosshairDragAsOnX11() {
+    const QRect inner = plotInner();
+    QVERIFY(keys(QStringLiteral("alt+o")));
+    const QImage plotted =
+        settledOnX11([&](const QImage& s) { return count(s, inner, Red) > 100; }, "the plot");
+    QVERIFY2(waylandShows(plotted),
+             qPrintable("\"Print Plots\" differs from X11: " + difference(lastWayland, plotted)));
+    // A drag from one place in the plot area to another, as a hand makes it: the pointer
+    // comes to rest, the button goes down, the pointer moves while it is held.
+    const QPoint from = inner.topLeft() + QPoint(150, 120), to = inner.topLeft() + QPoint(400, 60);
+    QVERIFY(pointerTo(from));
+    QVERIFY(wl->press());
+    xApp->mouse({"mousedown", "1"});
+    QVERIFY(pointerTo(from + QPoint(5, 5)));
+    QVERIFY(pointerTo(to));
+    const QImage held =
+        settledOnX11([&](const QImage& s) { return count(s, inner, XorOverBackground) > 50; },
+                     "the crosshair while the button is held");
+    // The pointer must stay where the crosshair is; sway paints its cursor there.
+    const QRegion cursor(QRect(to - QPoint(CursorSize, CursorSize), QSize(2, 2) * CursorSize));
+    QVERIFY2(waylandShows(held, cursor),
+             qPrintable("the crosshair while the button is held differs from X11: " +
+                        difference(lastWayland, held, cursor)));
+    QVERIFY(wl->release());
+    xApp->mouse({"mouseup", "1"});
+    QVERIFY(pointerAway());
+    // Every pixel back as it stood before the press, on both.
+    QVERIFY2(!settledOnX11([&](const QImage& s) { return s.copy(inner) == plotted.copy(inner); },
+                           "the plot area as before the press")
+                  .isNull(),
+             "X11 did not restore the plot area on release");
+    QVERIFY2(waylandShows(plotted, QRegion(QRect(QPoint(0, 0), Layout)).subtracted(inner)),
+             qPrintable("the plot area after the release differs from before the press: " +
+                        difference(lastWayland, plotted,
+                                   QRegion(QRect(QPoint(0, 0), Layout)).subtracted(inner))));
+    // And the whole window as on X11 (the focus went to the plot area with the press).
+    const QImage released = settledOnX11([](const QImage&) { return true; }, "the release");
+    QVERIFY2(waylandShows(released), qPrintable("the window after the release differs from X11: " +
+                                                difference(lastWayland, released)));
+}
+
+void TestWayland::keyboardCrosshairAsOnX11() {
+    // From the first field, where the focus starts, Tab goes through the other four and
+    // then to the plot area, which shows its focus frame.
+    const QRect inner = plotInner();
+    QVERIFY(keys(QStringLiteral("Tab Tab Tab Tab Tab")));
+    const QRect frame = onScreen(QRect(QPoint(0, 0), Layout), "picDiagram");
+    const QImage focused = settledOnX11(
+        [&](const QImage& s) {
+            return s.copy(frame.left(), frame.top(), frame.width(), 1) !=
+                   started.copy(frame.left(), frame.top(), frame.width(), 1);
+        },
+        "the plot area's focus frame");
+    QVERIFY2(waylandShows(focused), qPrintable("the plot area with the focus differs from X11: " +
+                                               difference(lastWayland, focused)));
+    // The first key shows the crosshair in the middle, then a pixel for each, ten with
+    // Shift; End takes it to the right edge, Page Up (Prior) to the top.
+    QVERIFY(keys(QStringLiteral("Right Down Down shift+Right")));
+    const QImage moved =
+        settledOnX11([&](const QImage& s) { return count(s, inner, XorOverBackground) > 50; },
+                     "the keyboard crosshair");
+    QVERIFY2(waylandShows(moved), qPrintable("the keyboard crosshair differs from X11: " +
+                                             difference(lastWayland, moved)));
+    QVERIFY(keys(QStringLiteral("End Prior")));
+    const QImage corner = settledOnX11(
+        [&](const QImage& s) { return s != moved && count(s, inner, XorOverBackground) > 50; },
+        "the crosshair in the top-right corner");
+    QVERIFY2(waylandShows(corner),
+             qPrintable("End and Page Up differ from X11: " + difference(lastWayland, corner)));
+    QVERIFY(keys(QStringLiteral("Escape")));
+    const QImage gone =
+        settledOnX11([&](const QImage& s) { return s.copy(inner) == focused.copy(inner); },
+                     "the plot area without the crosshair");
+    QVERIFY2(waylandShows(gone),
+             qPrintable("Escape differs from X11: " + difference(lastWayland, gone)));
+
+    // After a plot, onto curve 2 in the crosshair's column and along it. The access key
+    // takes the focus to its button; eight Tabs go on past Exit and Clear Plots, round to
+    // the first field and through the five to the plot area.
+    QVERIFY(keys(QStringLiteral("alt+o")));
+    const QImage plotted =
+        settledOnX11([&](const QImage& s) { return count(s, inner, Red) > 100; }, "the plot");
+    QVERIFY2(waylandShows(plotted),
+             qPrintable("\"Print Plots\" differs from X11: " + difference(lastWayland, plotted)));
+    QVERIFY(keys(QStringLiteral("Tab Tab Tab Tab Tab Tab Tab Tab")));
+    const QImage focusedAfterPlot = settledOnX11(
+        [&](const QImage& s) {
+            return s.copy(frame.left(), frame.top(), frame.width(), 1) !=
+                   plotted.copy(frame.left(), frame.top(), frame.width(), 1);
+        },
+        "the plot area's focus frame after the plot");
+    QVERIFY2(waylandShows(focusedAfterPlot),
+             qPrintable("the plotted plot area with the focus differs from X11: " +
+                        difference(lastWayland, focusedAfterPlot)));
+    QVERIFY(keys(QStringLiteral("Right Down Right 2 Left Left Left Left Left")));
+    const QImage following =
+        settledOnX11([&](const QImage& s) { return count(s, inner, XorOverBackground) > 50; },
+                     "the crosshair on curve 2");
+    QVERIFY2(waylandShows(following), qPrintable("following curve 2 differs from X11: " +
+                                                 difference(lastWayland, following)));
+    QVERIFY(keys(QStringLiteral("Escape")));
+    const QImage restored =
+        settledOnX11([&](const QImage& s) { return s.copy(inner) == plotted.copy(inner); },
+                     "the plot without the crosshair");
+    QVERIFY2(waylandShows(restored), qPrintable("Escape after the plot differs from X11: " +
+                                                difference(lastWayland, restored)));
+}
+
+void TestWayland::exitByAltE() {
+    QVERIFY(keys(QStringLiteral("alt+e")));
+    QVERIFY2(wlApp->waitForExit(5000), "Alt+E did not end the program on Wayland");
+    QVERIFY2(xApp->waitForExit(5000), "Alt+E did not end the program on X11");
+    QCOMPARE(wlApp->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(wlApp->process().exitCode(), 0);
+    QCOMPARE(xApp->process().exitCode(), 0);
+    QVERIFY(!wlApp->hasWindow());
+}
+
+void TestWayland::exitByTheCompositorsClose() {
+    QVERIFY2(wlApp->closeByCompositor(), "sway did not take the kill command");
+    QVERIFY2(wlApp->waitForExit(5000), "the compositor's close did not end the program");
+    QCOMPARE(wlApp->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(wlApp->process().exitCode(), 0);
+    QVERIFY(!wlApp->hasWindow());
+}
+
+// Whether a program whose window was closed (the close'th, by Alt+E or by sway's kill)
+// ends, and ends well; what went wrong, or an empty string.
+QString TestWayland::endedWell(WaylandApp& a, int close, bool byKey) {
+    const QString which =
+        QStringLiteral("close %1 (%2)").arg(close).arg(byKey ? "Alt+E" : "sway's kill");
+    if (!a.waitForExit(5000)) {
+        return which + QStringLiteral(": the process did not end within 5 s; its window is ") +
+               (a.hasWindow() ? "still there" : "gone");
+    }
+    if (a.process().exitStatus() != QProcess::NormalExit || a.process().exitCode() != 0) {
+        return which +
+               QStringLiteral(": the process ended with status %1").arg(a.process().exitCode());
+    }
+    return {};
+}
+
+// The program ends each time its window closes, by Alt+E and by the compositor's close in
+// turn. Qt's Wayland teardown at exit hung once in about 330 closes (the main thread
+// waiting for Qt's Wayland event thread, which sat reading the display): 300 closes catch
+// a fault of that rate with odds of 1 - (329/330)^300, 60 %. Each program starts while
+// the last one ends, as when a user starts it again at once, which halves the time.
+void TestWayland::manyClosesAllEnd() {
+    constexpr int Closes = 300;
+    const QRect field0 = onScreen(QRect(QPoint(0, 0), Layout), "txtPar(0)");
+    std::unique_ptr<WaylandApp> closing;
+    for (int i = 0; i < Closes; ++i) {
+        auto a = std::make_unique<WaylandApp>(*wl, QStringLiteral(TELVARO_BINARY),
+                                              programEnvironment(wl->environment()));
+        if (closing) {
+            const QString error = endedWell(*closing, i, i % 2 == 1);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        }
+        QVERIFY2(a->waitForWindow(), qPrintable(QString("start %1: no window").arg(i + 1)));
+        // Shown, with the keyboard focus in the first field: a key now goes to it.
+        const QPoint probe =
+            a->clientRect().topLeft() + field0.topLeft() + QPoint(5, field0.height() / 2);
+        QVERIFY2(eventually(
+                     [&] {
+                         const QImage s = wl->screenshot();
+                         return !s.isNull() && (s.pixel(probe) & 0xffffffu) == Tint;
+                     },
+                     8000, 10),
+                 qPrintable(QString("start %1: the first field is not tinted").arg(i + 1)));
+        QVERIFY(i % 2 == 0 ? wl->key(QStringLiteral("alt+e")) : a->closeByCompositor());
+        closing = std::move(a);
+    }
+    const QString error = endedWell(*closing, Closes, Closes % 2 == 1);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TestWayland)
+#include "tst_wayland.moc"
