@@ -6,11 +6,11 @@ set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2)
 # The tests also run the program as desktops do: under the window managers of Openbox,
-# GNOME (mutter) and Xfce (xfwm4), on two monitors (xrandr), with composed input read back
-# through the selection, as a Debian package, through the accessibility bus that screen
-# readers use, with a screen reader that speaks through espeak-ng, and under dark
-# desktop themes (GTK's and qt6ct's).
-test_pkgs=(xvfb xdotool desktop-file-utils openbox mutter xfwm4 x11-xserver-utils
+# GNOME (mutter), Xfce (xfwm4) and GNOME Flashback (metacity, with its compositor), on two
+# monitors (xrandr), with composed input read back through the selection, as a Debian
+# package, through the accessibility bus that screen readers use, with a screen reader
+# that speaks through espeak-ng, and under dark desktop themes (GTK's and qt6ct's).
+test_pkgs=(xvfb xdotool desktop-file-utils openbox mutter xfwm4 metacity x11-xserver-utils
            x11-utils xclip libx11-data lintian dpkg-dev appstream at-spi2-core python3-pyatspi
            dbus-daemon qt6-gtk-platformtheme qt6ct orca speech-dispatcher
            speech-dispatcher-espeak-ng espeak-ng)
