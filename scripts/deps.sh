@@ -9,15 +9,15 @@ set -euo pipefail
 build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2
             libwayland-dev libxkbcommon-dev)
 # The tests also run the program as desktops do: under the window managers of Openbox,
-# GNOME (mutter), Xfce (xfwm4), KDE Plasma (kwin_x11 with its Breeze frames) and fluxbox, on
-# two monitors (xrandr), with composed input read back
-# through the selection, as a Debian package, through the accessibility bus that screen
-# readers use, with a screen reader that speaks through espeak-ng, and under dark
-# desktop themes (GTK's and qt6ct's), and on Wayland (Qt's Wayland platform under a
+# GNOME (mutter), Xfce (xfwm4), KDE Plasma (kwin_x11 with its Breeze frames), fluxbox and
+# GNOME Flashback (metacity, with its compositor), on two monitors (xrandr), with composed
+# input read back through the selection, as a Debian package, through the accessibility
+# bus that screen readers use, with a screen reader that speaks through espeak-ng, under
+# dark desktop themes (GTK's and qt6ct's), and on Wayland (Qt's Wayland platform under a
 # headless sway, screenshots by grim); and help2man reads the command line's answers
 # into a manual page.
 test_pkgs=(xvfb xdotool desktop-file-utils openbox mutter xfwm4 kwin-x11 kwin-style-breeze
-           fluxbox x11-xserver-utils
+           fluxbox metacity x11-xserver-utils
            x11-utils xclip libx11-data lintian dpkg-dev appstream at-spi2-core python3-pyatspi
            dbus-daemon qt6-gtk-platformtheme qt6ct orca speech-dispatcher
            speech-dispatcher-espeak-ng espeak-ng help2man qt6-wayland sway grim)

@@ -17,6 +17,7 @@
 #include "surface/surface_widget.h"
 
 #include <QAccessible>
+#include <QCursor>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -365,6 +366,7 @@ void frmMain::Activate() {
 
 void frmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    windowHandle()->installEventFilter(this); // for its exposures; once is all it takes
     // Without a window manager nothing may ever activate the window; the first show
     // stands in for the first activation, whichever comes first.
     Activate();
@@ -378,7 +380,28 @@ void frmMain::FrameTold(const QMargins& frame) {
     }
 }
 
+void frmMain::takeCursorUnderPointer() {
+    // Qt gives the window the cursor of the control under the pointer when the pointer's
+    // entry reaches it, which comes right after the window's first paint: over the plot
+    // area, the cross. An X server that draws the pointer itself (Xvfb and VNC servers, or
+    // any without a hardware cursor) redraws it in the same turn as that paint, and under a
+    // compositor that frames the window at another depth, as metacity's does, that turn
+    // copies the window's new pixels into its frame without telling the compositor, which
+    // then shows the window black until it paints again. Given before the paint, the cursor
+    // is already the one Qt would set, and Qt changes nothing.
+    QWidget* under = childAt(mapFromGlobal(QCursor::pos()));
+    while (under && !under->testAttribute(Qt::WA_SetCursor)) {
+        under = under->parentWidget();
+    }
+    if (under) {
+        windowHandle()->setCursor(under->cursor());
+    }
+}
+
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        takeCursorUnderPointer(); // before the window paints what was exposed
+    }
     // Qt clicks a button for its access key but leaves the focus where it was; the focus
     // goes to the button first, as it would with a click.
     if (event->type() == QEvent::Shortcut) {

@@ -80,6 +80,9 @@ private:
     void applyTabOrder();
     void wire();
     void Activate();
+    // Gives the window the cursor of the control under the pointer, as Qt does when the
+    // pointer enters it, but before the window paints.
+    void takeCursorUnderPointer();
     void Place(const Surroundings& around);
     Surroundings surroundings();
 

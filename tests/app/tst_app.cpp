@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -180,6 +182,8 @@ private slots:
     void placedWithTheFrameTheWindowManagerDraws();
     void placedOnceMoreWhenTheFrameComesLate();
     void aFrameKnownAtLoadIsNotToldAgain();
+    void firstPaintHasTheCursorUnderThePointer_data();
+    void firstPaintHasTheCursorUnderThePointer();
     void startUpFocusTintAndFirstGrid();
     void activateDrawsTheGridOnce();
     void accessKeysRunTheCommands();
@@ -612,6 +616,43 @@ void TestApp::aFrameKnownAtLoadIsNotToldAgain() {
     const QRect loaded = placed.geometry();
     placed.FrameTold(QMargins(0, 37, 0, 0));
     QCOMPARE(placed.geometry(), loaded);
+}
+
+void TestApp::firstPaintHasTheCursorUnderThePointer_data() {
+    QTest::addColumn<QString>("under"); // the control the pointer rests on; none: beside the window
+    QTest::addColumn<int>("shape");
+    QTest::newRow("plot area") << "picDiagram" << int(Qt::CrossCursor);
+    QTest::newRow("field") << "txtPar(2)" << int(Qt::IBeamCursor);
+    QTest::newRow("button") << "cmdPlot" << int(Qt::ArrowCursor);
+    QTest::newRow("beside the window") << QString() << int(Qt::ArrowCursor);
+}
+
+void TestApp::firstPaintHasTheCursorUnderThePointer() {
+    // The window already shows the cursor of what lies under the pointer when it first
+    // paints, so that nothing changes it right after that paint.
+    QFETCH(QString, under);
+    QFETCH(int, shape);
+    frmMain fresh;
+    fresh.Load();
+    const QWidget* control = under.isEmpty() ? nullptr : fresh.control(under);
+    QCursor::setPos(control ? control->mapToGlobal(control->rect().center())
+                            : fresh.geometry().bottomRight() + QPoint(40, 40));
+    struct FirstPaint : QObject {
+        frmMain* window = nullptr;
+        std::optional<Qt::CursorShape> shape;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint && !shape) {
+                shape = window->windowHandle()->cursor().shape();
+            }
+            return false;
+        }
+    } spy;
+    spy.window = &fresh;
+    fresh.installEventFilter(&spy);
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    QTRY_VERIFY(spy.shape);
+    QCOMPARE(int(*spy.shape), shape);
 }
 
 void TestApp::startUpFocusTintAndFirstGrid() {

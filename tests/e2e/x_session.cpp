@@ -135,6 +135,11 @@ bool XSession::startWindowManager() {
         command = {QStringLiteral("kwin_x11"), QStringLiteral("--replace")};
     } else if (wmName_ == QLatin1String("fluxbox")) {
         command = {QStringLiteral("fluxbox")};
+    } else if (wmName_ == QLatin1String("metacity")) {
+        // Its XRender compositor is its default, named here so that a user's setting does
+        // not turn it off.
+        command = {QStringLiteral("metacity"), QStringLiteral("--replace"),
+                   QStringLiteral("--sm-disable"), QStringLiteral("--compositor=xrender")};
     } else {
         qWarning("unknown window manager \"%s\"", qPrintable(wmName_));
         return false;
@@ -226,33 +231,79 @@ QString XSession::run(const QString& program, const QStringList& args, int timeo
     return out.isNull() ? QStringLiteral("") : out;
 }
 
-QImage XSession::screenshot() const {
-    // The screen's contents straight from the server, as a compositing window manager
-    // shows them: a PNG from ImageMagick's import would take half a second to encode.
-    using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
-    const Connection c(xcb_connect(display_.toLocal8Bit().constData(), nullptr), xcb_disconnect);
-    if (xcb_connection_has_error(c.get())) {
-        return {};
-    }
-    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+namespace {
+
+using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+
+Connection connectTo(const QString& display) {
+    return Connection(xcb_connect(display.toLocal8Bit().constData(), nullptr), xcb_disconnect);
+}
+
+// The w x h pixels of a drawable of depth 24 from its top-left corner; null when the server
+// does not give them.
+QImage pixelsOf(xcb_connection_t* c, xcb_drawable_t drawable, int w, int h) {
     std::unique_ptr<xcb_get_image_reply_t, void (*)(void*)> image(
-        xcb_get_image_reply(c.get(),
-                            xcb_get_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, 0, 0,
-                                          root->width_in_pixels, root->height_in_pixels, ~0u),
+        xcb_get_image_reply(c,
+                            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0,
+                                          std::uint16_t(w), std::uint16_t(h), ~0u),
                             nullptr),
         std::free);
-    const int w = root->width_in_pixels, h = root->height_in_pixels;
     // Xvfb's 24-bit screens hold each pixel in 32 bits, blue first: Qt's RGB32.
     if (!image || image->depth != 24 || xcb_get_image_data_length(image.get()) < w * h * 4) {
         return {};
     }
-    QImage shot(w, h, QImage::Format_RGB32);
+    QImage pixels(w, h, QImage::Format_RGB32);
     const std::uint8_t* data = xcb_get_image_data(image.get());
     for (int y = 0; y < h; ++y) {
-        std::memcpy(shot.scanLine(y), data + std::size_t(y) * std::size_t(w) * 4,
+        std::memcpy(pixels.scanLine(y), data + std::size_t(y) * std::size_t(w) * 4,
                     std::size_t(w) * 4);
     }
-    return shot;
+    return pixels;
+}
+
+} // namespace
+
+QImage XSession::screenshot() const {
+    // The screen's contents straight from the server, as a compositing window manager
+    // shows them: a PNG from ImageMagick's import would take half a second to encode.
+    const Connection c = connectTo(display_);
+    if (xcb_connection_has_error(c.get())) {
+        return {};
+    }
+    const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data;
+    return pixelsOf(c.get(), root->root, root->width_in_pixels, root->height_in_pixels);
+}
+
+QImage XSession::windowPixels(const QString& window) const {
+    bool ok = false;
+    const auto id = xcb_window_t(window.toUInt(&ok, 0));
+    const Connection c = connectTo(display_);
+    if (!ok || xcb_connection_has_error(c.get())) {
+        return {};
+    }
+    const std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)> geometry(
+        xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), id), nullptr), std::free);
+    return geometry ? pixelsOf(c.get(), id, geometry->width, geometry->height) : QImage();
+}
+
+bool XSession::composited() const {
+    const Connection c = connectTo(display_);
+    if (xcb_connection_has_error(c.get())) {
+        return false;
+    }
+    const char* name = "_NET_WM_CM_S0";
+    const std::unique_ptr<xcb_intern_atom_reply_t, void (*)(void*)> atom(
+        xcb_intern_atom_reply(
+            c.get(), xcb_intern_atom(c.get(), 0, std::uint16_t(std::strlen(name)), name), nullptr),
+        std::free);
+    if (!atom) {
+        return false;
+    }
+    const std::unique_ptr<xcb_get_selection_owner_reply_t, void (*)(void*)> owner(
+        xcb_get_selection_owner_reply(c.get(), xcb_get_selection_owner(c.get(), atom->atom),
+                                      nullptr),
+        std::free);
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 App::App(const XSession& x, const QString& binary, const QProcessEnvironment& env,

@@ -17,7 +17,8 @@
 namespace telvaro::e2e {
 
 // The window manager the tests run under: TELVARO_E2E_WM=openbox, mutter (GNOME's, in its
-// X11 mode), xfwm4 (Xfce's), kwin_x11 (KDE Plasma's) or fluxbox; empty for none.
+// X11 mode), xfwm4 (Xfce's), kwin_x11 (KDE Plasma's), fluxbox or metacity (GNOME
+// Flashback's, with its compositor); empty for none.
 QString windowManagerName();
 // Whether the tests run under a window manager.
 bool windowManagerWanted();
@@ -56,6 +57,12 @@ public:
     // string when it failed or took longer than timeoutMs.
     QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
     QImage screenshot() const;
+    // A window's own pixels, as its program drew them (an id as xdotool prints it). Under a
+    // compositor they live apart from the screen, which shows them only once the
+    // compositor has put them there.
+    QImage windowPixels(const QString& window) const;
+    // Whether a compositing manager runs on the screen: it owns the selection _NET_WM_CM_S0.
+    bool composited() const;
 
 private:
     void start(const SessionSetup& setup);
