@@ -26,17 +26,6 @@ constexpr QRgb Grid = 0x505050;
 constexpr QRgb Navy = 0x000080, XorOverBackground = 0x1010de;
 constexpr QRgb Tint = 0xd3f0fe, Resting = 0xefefde;
 
-int count(const QImage& shot, const QRect& area, QRgb colour) {
-    int n = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            n += (shot.pixel(x, y) & 0xffffffu) == colour;
-        }
-    }
-    return n;
-}
-
 QRect plotInner(const QRect& client) {
     const int b = test::PlotBorderPx;
     return onScreen(client, "picDiagram").adjusted(b, b, -b, -b);

@@ -34,17 +34,6 @@ QRgb rgb(const QImage& s, int x, int y) {
     return s.pixel(x, y) & 0xffffffu;
 }
 
-int count(const QImage& shot, const QRect& area, QRgb colour) {
-    int n = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            n += rgb(shot, x, y) == colour;
-        }
-    }
-    return n;
-}
-
 // A control's rectangle in the window's logical pixels, from the layout's figures in
 // twips, its containers added up; inside the plot area, places count from within its
 // frame.

@@ -98,16 +98,20 @@ bool XSession::startBus() {
     bus_->start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
                  QStringLiteral("--print-address=1")});
-    if (!bus_->waitForStarted(5000)) {
-        return false;
+    busAddress_ = busAddressOf(*bus_);
+    return !busAddress_.isEmpty();
+}
+
+QString busAddressOf(QProcess& bus) {
+    if (!bus.waitForStarted(5000)) {
+        return {};
     }
-    while (!bus_->canReadLine()) {
-        if (!bus_->waitForReadyRead(5000)) {
-            return false;
+    while (!bus.canReadLine()) {
+        if (!bus.waitForReadyRead(5000)) {
+            return {};
         }
     }
-    busAddress_ = QString::fromLocal8Bit(bus_->readLine()).trimmed();
-    return !busAddress_.isEmpty();
+    return QString::fromLocal8Bit(bus.readLine()).trimmed();
 }
 
 bool XSession::startWindowManager() {

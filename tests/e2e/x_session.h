@@ -110,6 +110,22 @@ private:
     QString window_;
 };
 
+// Pixels of exactly that colour in an area of a screenshot.
+inline int count(const QImage& shot, const QRect& area, QRgb colour) {
+    int n = 0;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            n += (shot.pixel(x, y) & 0xffffffu) == colour;
+        }
+    }
+    return n;
+}
+
+// The address a session bus started with --print-address=1 prints first; empty when it
+// did not start or said nothing.
+QString busAddressOf(QProcess& bus);
+
 // "800 x 568 at (116, 113)", for messages.
 inline QString describe(const QRect& r) {
     return QStringLiteral("%1 x %2 at (%3, %4)")

@@ -33,17 +33,6 @@ constexpr QPoint Away(1020, 764);
 // from XCURSOR_SIZE, set for both.
 constexpr int CursorSize = 24;
 
-int count(const QImage& shot, const QRect& area, QRgb colour) {
-    int n = 0;
-    const QRect r = area.intersected(shot.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            n += (shot.pixel(x, y) & 0xffffffu) == colour;
-        }
-    }
-    return n;
-}
-
 // The plot area's drawing area in the layout's pixels, counted from the client corner.
 QRect plotInner() {
     const int b = test::PlotBorderPx;

@@ -144,15 +144,7 @@ bool WaylandSession::startBus() {
     start(*bus_, QStringLiteral("dbus-daemon"),
           {QStringLiteral("--session"), QStringLiteral("--nofork"),
            QStringLiteral("--print-address=1")});
-    if (!bus_->waitForStarted(5000)) {
-        return false;
-    }
-    while (!bus_->canReadLine()) {
-        if (!bus_->waitForReadyRead(5000)) {
-            return false;
-        }
-    }
-    busAddress_ = QString::fromLocal8Bit(bus_->readLine()).trimmed();
+    busAddress_ = e2e::busAddressOf(*bus_);
     return !busAddress_.isEmpty();
 }
 
