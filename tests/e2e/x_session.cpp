@@ -189,8 +189,6 @@ bool XSession::splitIntoMonitors(const QList<Monitor>& monitors) {
     return !run(QStringLiteral("xrandr"), {"--output", "screen", "--noprimary"}).isNull();
 }
 
-namespace {
-
 void end(std::unique_ptr<QProcess>& p) {
     if (p && p->state() != QProcess::NotRunning) {
         p->terminate();
@@ -200,8 +198,6 @@ void end(std::unique_ptr<QProcess>& p) {
         }
     }
 }
-
-} // namespace
 
 XSession::~XSession() {
     end(wm_);

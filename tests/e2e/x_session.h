@@ -122,6 +122,9 @@ inline int count(const QImage& shot, const QRect& area, QRgb colour) {
     return n;
 }
 
+// Ends a process the session started, by force if it does not end when asked.
+void end(std::unique_ptr<QProcess>& p);
+
 // The address a session bus started with --print-address=1 prints first; empty when it
 // did not start or said nothing.
 QString busAddressOf(QProcess& bus);

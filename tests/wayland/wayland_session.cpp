@@ -13,6 +13,7 @@
 
 namespace telvaro::wayland {
 
+using e2e::end;
 using e2e::eventually;
 
 namespace {
@@ -36,16 +37,6 @@ QByteArray swayConfig(QSize output) {
 
 bool asRoot() {
     return geteuid() == 0;
-}
-
-void end(std::unique_ptr<QProcess>& p) {
-    if (p && p->state() != QProcess::NotRunning) {
-        p->terminate();
-        if (!p->waitForFinished(3000)) {
-            p->kill();
-            p->waitForFinished(2000);
-        }
-    }
 }
 
 // The first entry of the folder whose name matches, or an empty string.
