@@ -347,16 +347,7 @@ bool TestEndToEnd::framed(const XSession& session, const App& a) {
 
 // Whether the screen has stopped changing: two screenshots in a row alike.
 bool TestEndToEnd::screenSettles(const XSession& session) {
-    QImage previous;
-    int alike = 0;
-    return eventually(
-        [&] {
-            const QImage shot = session.screenshot();
-            alike = !shot.isNull() && shot == previous ? alike + 1 : 0;
-            previous = shot;
-            return alike >= 1;
-        },
-        15000);
+    return !session.stillScreenshot({}, 15000).isNull();
 }
 
 void TestEndToEnd::placedByTheRuleWithItsFrame() {

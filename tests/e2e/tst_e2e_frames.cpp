@@ -54,13 +54,7 @@ void TestFrames::placedWithWhatTheWindowManagerTells() {
     QVERIFY2(eventually([&] { return app.clientRect() == client; }),
              qPrintable("the client area is " + describe(app.clientRect())));
     // Placed once: once the screen has stopped changing, it is still there.
-    QImage previous;
-    QVERIFY(eventually([&] {
-        const QImage shot = x.screenshot();
-        const bool alike = !shot.isNull() && shot == previous;
-        previous = shot;
-        return alike;
-    }));
+    QVERIFY(!x.stillScreenshot().isNull());
     QCOMPARE(app.clientRect(), client);
     wm.kill();
     wm.waitForFinished(2000);

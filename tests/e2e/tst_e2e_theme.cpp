@@ -112,15 +112,8 @@ void TestThemes::looksAsUnderTheDefaultTheme_data() {
 
 void TestThemes::sameOnBoth(const char* step, const std::function<bool(const QImage&)>& ready,
                             const QRect& area) {
-    QImage reference, previous;
-    const bool settled = eventually([&] {
-        const QImage shot = plainX->screenshot();
-        const bool same = !shot.isNull() && shot == previous && ready(shot);
-        previous = shot;
-        reference = shot;
-        return same;
-    });
-    if (!settled) {
+    const QImage reference = plainX->stillScreenshot(ready);
+    if (reference.isNull()) {
         differ << QStringLiteral("%1 (the default theme's run did not settle)").arg(step);
         return;
     }

@@ -274,6 +274,20 @@ QImage XSession::screenshot() const {
     return pixelsOf(c.get(), root->root, root->width_in_pixels, root->height_in_pixels);
 }
 
+QImage XSession::stillScreenshot(const std::function<bool(const QImage&)>& ready, int timeoutMs,
+                                 const QRect& area) const {
+    QImage previous, shot;
+    const bool still = eventually(
+        [&] {
+            shot = area.isEmpty() ? screenshot() : screenshot().copy(area);
+            const bool alike = !shot.isNull() && shot == previous && (!ready || ready(shot));
+            previous = shot;
+            return alike;
+        },
+        timeoutMs);
+    return still ? shot : QImage();
+}
+
 QImage XSession::windowPixels(const QString& window) const {
     bool ok = false;
     const auto id = xcb_window_t(window.toUInt(&ok, 0));

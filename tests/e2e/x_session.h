@@ -12,6 +12,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <memory>
 
 namespace telvaro::e2e {
@@ -57,6 +59,11 @@ public:
     // string when it failed or took longer than timeoutMs.
     QString run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
     QImage screenshot() const;
+    // A screenshot of that area (the whole screen when empty) once two taken one after the
+    // other are alike and `ready` says yes of it: the screen has stopped changing there. A
+    // null image when that does not come within timeoutMs.
+    QImage stillScreenshot(const std::function<bool(const QImage&)>& ready = {},
+                           int timeoutMs = 5000, const QRect& area = {}) const;
     // A window's own pixels, as its program drew them (an id as xdotool prints it). Under a
     // compositor they live apart from the screen, which shows them only once the
     // compositor has put them there.

@@ -161,16 +161,8 @@ void TestWayland::cleanup() {
 
 QImage TestWayland::settledOnX11(const std::function<bool(const QImage&)>& ready,
                                  const char* what) {
-    QImage previous, shot;
-    const bool settled = eventually(
-        [&] {
-            shot = x->screenshot().copy(xClient);
-            const bool still = !shot.isNull() && shot == previous && ready(shot);
-            previous = shot;
-            return still;
-        },
-        8000);
-    if (!settled) {
+    const QImage shot = x->stillScreenshot(ready, 8000, xClient);
+    if (shot.isNull()) {
         qWarning("X11 did not reach %s", what);
         return {};
     }
