@@ -2,6 +2,7 @@
 // showed an expected colour at a probe point (its first frame), and its peak resident
 // memory then. Usage: first_frame <title> <x> <y> <rrggbb> <program> [args...]
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
@@ -18,27 +19,14 @@
 
 namespace {
 
-Window findByName(Display* d, Window w, const char* title) {
+bool named(Display* d, Window w, const char* title) {
     char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        const bool match = std::strcmp(name, title) == 0;
-        XFree(name);
-        if (match) {
-            return w;
-        }
+    if (!XFetchName(d, w, &name) || !name) {
+        return false;
     }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i) {
-            found = findByName(d, children[i], title);
-        }
-        if (children) {
-            XFree(children);
-        }
-    }
-    return found;
+    const bool match = std::strcmp(name, title) == 0;
+    XFree(name);
+    return match;
 }
 
 long peakRssKb(pid_t pid) {
@@ -73,6 +61,14 @@ int main(int argc, char** argv) {
     }
     XSetErrorHandler(ignoreErrors);
 
+    // New windows are heard of as they are made rather than looked for in the whole tree:
+    // a walk of the tree costs a round trip per window, and polled while the program
+    // starts it would keep the display server busy beside the program being timed, the
+    // more so under a window manager with many windows of its own.
+    const Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XSync(d, False);
+
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -81,8 +77,24 @@ int main(int argc, char** argv) {
     }
     const auto deadline = start + std::chrono::seconds(20);
     double ms = -1;
+    Window w = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-        const Window w = findByName(d, DefaultRootWindow(d), title);
+        // A window is named after it is made: each new one is asked for its name then and
+        // again whenever its name changes, until the one with the title turns up.
+        while (!w && XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == CreateNotify && e.xcreatewindow.parent == root) {
+                const Window made = e.xcreatewindow.window;
+                XSelectInput(d, made, PropertyChangeMask);
+                if (named(d, made, title)) {
+                    w = made;
+                }
+            } else if (e.type == PropertyNotify && e.xproperty.atom == XA_WM_NAME &&
+                       named(d, e.xproperty.window, title)) {
+                w = e.xproperty.window;
+            }
+        }
         XWindowAttributes a;
         if (w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) {
             if (XImage* img = XGetImage(d, w, px, py, 1, 1, AllPlanes, ZPixmap)) {

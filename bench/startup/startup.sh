@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Start-up time to the first frame and peak resident memory of telvaro, next to two floors
-# of its size: a window with one label and one button in telvaro's style and fonts (the
-# floor: it loads the font database, as every window with captions must), and a bare
-# window with no text (a second reference). Measured alternately in one private Xvfb per
+# Start-up time to the first frame and peak resident memory of telvaro, next to windows
+# of its size: one with a label and a button in telvaro's style and fonts (the floor: it
+# loads the font database, as every window with captions must), a bare window with no
+# text, and telvaro's 35 controls as plain Qt widgets (what the controls cost by
+# themselves). Measured alternately in one private Xvfb per
 # window manager, each with a session bus and a home of its own; medians of each.
 # Usage: bench/startup/startup.sh [build dir] [runs] [window manager ...]
 #   window managers: none (the default), openbox, xfwm4, mutter, kwin_x11, fluxbox
@@ -28,7 +29,7 @@ stop() {
     pids=()
 }
 trap 'stop; rm -rf "$work"' EXIT
-# A runtime directory of their own, the same for all three, so that Qt does not warn
+# A runtime directory of their own, the same for all four, so that Qt does not warn
 # about a missing one on every start.
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
@@ -89,10 +90,11 @@ start_wm() {
 }
 
 # A point of the plot area's background (inside its border, off the grid) and the same
-# point of the two floors, which are filled with that colour.
+# point of the references, which have that colour there.
 app=(Telvaro 85 237 efefde "$build/src/app/telvaro")
 text=(telvaro-floor-text 85 237 efefde "$build/bench/text_window")
 bare=(telvaro-floor 85 237 efefde "$build/bench/bare_window")
+controls=(telvaro-floor-controls 85 237 efefde "$build/bench/controls_window")
 
 # One row per start: "<kind> <ms> <peak kB>". A start whose frame never came is reported
 # and left out of the medians.
@@ -120,6 +122,7 @@ for wm in "${wms[@]}"; do
         probe app "${app[@]}"
         probe text "${text[@]}"
         probe bare "${bare[@]}"
+        probe controls "${controls[@]}"
     done
     stop
     python3 - "$rows" "$wm" <<'PY'
@@ -130,13 +133,13 @@ def med(kind, col):
     return statistics.median(float(r[col]) for r in rows if r[0] == kind)
 def n(kind):
     return sum(1 for r in rows if r[0] == kind)
-a_ms, t_ms, b_ms = med("app", 1), med("text", 1), med("bare", 1)
+a_ms, t_ms, b_ms, c_ms = (med(k, 1) for k in ("app", "text", "bare", "controls"))
 a_kb, t_kb, b_kb = (med(k, 2) / 1024 for k in ("app", "text", "bare"))
 def verdict(ok): return "met" if ok else "missed"
 print(f"window manager: {wm}")
-print(f"starts        telvaro {n('app'):4d}       label+button {n('text'):4d}       bare window {n('bare'):4d}")
-print(f"first frame   telvaro {a_ms:7.1f} ms   label+button {t_ms:7.1f} ms   bare window {b_ms:7.1f} ms")
-print(f"  telvaro is  {a_ms / t_ms:.2f} x the label-and-button floor (target 1.15 x: {verdict(a_ms / t_ms <= 1.15)}), {a_ms / b_ms:.2f} x the bare window")
+print(f"starts        telvaro {n('app'):4d}       label+button {n('text'):4d}       bare window {n('bare'):4d}       plain controls {n('controls'):4d}")
+print(f"first frame   telvaro {a_ms:7.1f} ms   label+button {t_ms:7.1f} ms   bare window {b_ms:7.1f} ms   plain controls {c_ms:7.1f} ms")
+print(f"  telvaro is  {a_ms / t_ms:.2f} x the label-and-button floor (target 1.15 x: {verdict(a_ms / t_ms <= 1.15)}), {a_ms / b_ms:.2f} x the bare window, {a_ms / c_ms:.2f} x its controls as plain Qt widgets")
 print(f"peak RSS      telvaro {a_kb:7.1f} MiB  label+button {t_kb:7.1f} MiB  bare window {b_kb:7.1f} MiB")
 print(f"  telvaro is  {a_kb - t_kb:+.1f} MiB on the label-and-button floor (target +6 MiB: {verdict(a_kb - t_kb <= 6)}), {a_kb - b_kb:+.1f} MiB on the bare window")
 PY
