@@ -3,8 +3,8 @@
 # of its size: one with a label and a button in telvaro's style and fonts (the floor: it
 # loads the font database, as every window with captions must), a bare window with no
 # text, and telvaro's 35 controls as plain Qt widgets (what the controls cost by
-# themselves). Measured alternately in one private Xvfb per
-# window manager, each with a session bus and a home of its own; medians of each.
+# themselves). Measured alternately in one private Xvfb per window manager, each with a
+# session bus and a home of its own; medians of each.
 # Usage: bench/startup/startup.sh [build dir] [runs] [window manager ...]
 #   window managers: none (the default), openbox, xfwm4, mutter, kwin_x11, fluxbox
 set -euo pipefail
