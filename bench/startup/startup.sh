@@ -4,7 +4,8 @@
 # loads the font database, as every window with captions must), a bare window with no
 # text, and telvaro's 35 controls as plain Qt widgets (what the controls cost by
 # themselves). Measured alternately in one private Xvfb per window manager, each with a
-# session bus and a home of its own; medians of each.
+# session bus and a home of its own; medians of each, and how far telvaro's ratio to the
+# floor could move by chance (a bootstrap over the rounds).
 # Usage: bench/startup/startup.sh [build dir] [runs] [window manager ...]
 #   window managers: none (the default), openbox, xfwm4, mutter, kwin_x11, fluxbox
 set -euo pipefail
@@ -96,14 +97,14 @@ text=(telvaro-floor-text 85 237 efefde "$build/bench/text_window")
 bare=(telvaro-floor 85 237 efefde "$build/bench/bare_window")
 controls=(telvaro-floor-controls 85 237 efefde "$build/bench/controls_window")
 
-# One row per start: "<kind> <ms> <peak kB>". A start whose frame never came is reported
-# and left out of the medians.
+# One row per start: "<kind> <round> <ms> <peak kB>". A start whose frame never came is
+# reported and left out of the medians.
 probe() {
     local kind=$1
     shift
     local out
     if out=$("$build/bench/first_frame" "$@"); then
-        echo "$kind $out" >>"$rows"
+        echo "$kind $round $out" >>"$rows"
     else
         echo "startup.sh: $kind: no first frame" >&2
     fi
@@ -116,9 +117,10 @@ for wm in "${wms[@]}"; do
     start_wm "$wm"
     # One start of each before the measured ones: a window manager's first window costs
     # it more than the next ones (it loads its theme), whichever program it is.
+    round=0
     probe warm "${text[@]}"
     : >"$rows"
-    for _ in $(seq "$runs"); do
+    for round in $(seq "$runs"); do
         probe app "${app[@]}"
         probe text "${text[@]}"
         probe bare "${bare[@]}"
@@ -126,20 +128,36 @@ for wm in "${wms[@]}"; do
     done
     stop
     python3 - "$rows" "$wm" <<'PY'
-import statistics, sys
+import random, statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
 wm = sys.argv[2]
-def med(kind, col):
-    return statistics.median(float(r[col]) for r in rows if r[0] == kind)
+# kind -> round -> (ms, peak kB)
+starts = {}
+for kind, rnd, ms, kb in rows:
+    starts.setdefault(kind, {})[int(rnd)] = (float(ms), float(kb))
+def med(kind, col, rounds=None):
+    got = starts[kind]
+    return statistics.median(got[r][col] for r in (rounds or got) if r in got)
 def n(kind):
-    return sum(1 for r in rows if r[0] == kind)
-a_ms, t_ms, b_ms, c_ms = (med(k, 1) for k in ("app", "text", "bare", "controls"))
-a_kb, t_kb, b_kb = (med(k, 2) / 1024 for k in ("app", "text", "bare"))
+    return len(starts.get(kind, {}))
+a_ms, t_ms, b_ms, c_ms = (med(k, 0) for k in ("app", "text", "bare", "controls"))
+a_kb, t_kb, b_kb = (med(k, 1) / 1024 for k in ("app", "text", "bare"))
+# How far the ratio of the medians could move by chance: the rounds drawn again at random,
+# 2000 times, each draw taking telvaro and the floor of the same rounds, so that a drift
+# of the machine's load during the run moves both alike.
+rounds = sorted(set(starts["app"]) & set(starts["text"]))
+draw = random.Random(1)
+ratios = sorted(
+    med("app", 0, picked) / med("text", 0, picked)
+    for picked in ([draw.choice(rounds) for _ in rounds] for _ in range(2000)))
+low, high = ratios[49], ratios[1949]
 def verdict(ok): return "met" if ok else "missed"
+settled = "met" if high <= 1.15 else "missed" if low > 1.15 else "not settled by this run"
 print(f"window manager: {wm}")
 print(f"starts        telvaro {n('app'):4d}       label+button {n('text'):4d}       bare window {n('bare'):4d}       plain controls {n('controls'):4d}")
 print(f"first frame   telvaro {a_ms:7.1f} ms   label+button {t_ms:7.1f} ms   bare window {b_ms:7.1f} ms   plain controls {c_ms:7.1f} ms")
-print(f"  telvaro is  {a_ms / t_ms:.2f} x the label-and-button floor (target 1.15 x: {verdict(a_ms / t_ms <= 1.15)}), {a_ms / b_ms:.2f} x the bare window, {a_ms / c_ms:.2f} x its controls as plain Qt widgets")
+print(f"  telvaro is  {a_ms / t_ms:.2f} x the label-and-button floor (95 % interval {low:.2f} to {high:.2f}; target 1.15 x: {settled})")
+print(f"              {a_ms / b_ms:.2f} x the bare window, {a_ms / c_ms:.2f} x its controls as plain Qt widgets")
 print(f"peak RSS      telvaro {a_kb:7.1f} MiB  label+button {t_kb:7.1f} MiB  bare window {b_kb:7.1f} MiB")
 print(f"  telvaro is  {a_kb - t_kb:+.1f} MiB on the label-and-button floor (target +6 MiB: {verdict(a_kb - t_kb <= 6)}), {a_kb - b_kb:+.1f} MiB on the bare window")
 PY
