@@ -5,7 +5,7 @@
 set -euo pipefail
 build=${1:-build/release}
 repetitions=${2:-10}
-starts=${3:-30}
+starts=${3:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
