@@ -340,6 +340,7 @@ App::~App() {
 
 bool App::waitForWindow(int timeoutMs) {
     if (!process_.waitForStarted(5000)) {
+        qWarning("no window: the program did not start (%s)", qPrintable(process_.errorString()));
         return false;
     }
     const bool found = eventually(
@@ -351,9 +352,43 @@ bool App::waitForWindow(int timeoutMs) {
         },
         timeoutMs);
     if (!found) {
+        qWarning("no window after %d ms: %s", timeoutMs, qPrintable(whyNoWindow()));
         return false;
     }
-    return clientRect().width() > 0;
+    if (clientRect().width() <= 0) {
+        qWarning("window %s is visible, but xwininfo tells no size of it", qPrintable(window_));
+        return false;
+    }
+    return true;
+}
+
+QString App::whyNoWindow() {
+    QStringList why;
+    process_.waitForFinished(0); // learns of an end that no event loop has seen
+    if (process_.state() != QProcess::NotRunning) {
+        why << QStringLiteral("the program is still running");
+    } else if (process_.exitStatus() == QProcess::CrashExit) {
+        why << QStringLiteral("the program crashed");
+    } else {
+        why << QStringLiteral("the program ended with status %1").arg(process_.exitCode());
+    }
+    const QString named =
+        x_.run(QStringLiteral("xdotool"), {"search", "--name", "^Telvaro$"}, 3000).trimmed();
+    why << (named.isEmpty() ? QStringLiteral("the display has no window of that name")
+                            : QStringLiteral("windows of that name, none visible: ") +
+                                  named.split(QLatin1Char('\n')).join(QStringLiteral(", ")));
+    if (x_.hasWindowManager()) {
+        const QString check =
+            x_.run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        why << (check.contains(QLatin1String("window id"))
+                    ? QStringLiteral("the window manager has named itself")
+                    : QStringLiteral("no window manager names itself on the root"));
+    }
+    const QString said = QString::fromLocal8Bit(process_.readAll()).trimmed();
+    if (!said.isEmpty()) {
+        why << QStringLiteral("it printed: ") + said.right(2000);
+    }
+    return why.join(QStringLiteral("; "));
 }
 
 QRect App::clientRect() const {

@@ -112,6 +112,9 @@ public:
     bool waitForExit(int timeoutMs);
 
 private:
+    // What became of the program and what the display has of its window, for a failure.
+    QString whyNoWindow();
+
     const XSession& x_;
     QProcess process_;
     QString window_;
