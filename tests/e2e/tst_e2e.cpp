@@ -550,6 +550,7 @@ void TestEndToEnd::composedCharactersAreFiltered() {
     const QPoint probe = field.topLeft() + QPoint(5, field.height() / 2);
     QVERIFY2(shotWhere([&](const QImage& s) { return (s.pixel(probe) & 0xffffffu) == Tint; }),
              "a click into the third field did not give it the focus");
+    KeyWitness witness(*x, app->windowId());
     app->type(QStringLiteral("1"));
     app->key(QStringLiteral("dead_acute e"));
     app->type(QStringLiteral("2"));
@@ -557,7 +558,13 @@ void TestEndToEnd::composedCharactersAreFiltered() {
     app->type(QStringLiteral("3"));
     app->key(QStringLiteral("dead_circumflex a"));
     app->key(QStringLiteral("EuroSign"));
-    QCOMPARE(fieldText(*app, field), QStringLiteral("12.3"));
+    const QString typed = fieldText(*app, field);
+    if (typed != QLatin1String("12.3")) {
+        // Whether the keys went missing before the window or in the program.
+        qWarning("the display delivered these presses to the window: %s",
+                 qPrintable(witness.heard().join(QLatin1Char(' '))));
+    }
+    QCOMPARE(typed, QStringLiteral("12.3"));
 }
 
 void TestEndToEnd::optionButtonsShowThePanelColours() {

@@ -320,6 +320,52 @@ bool XSession::composited() const {
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
+KeyWitness::KeyWitness(const XSession& x, const QString& window)
+    : c_(xcb_connect(x.display().toLocal8Bit().constData(), nullptr)) {
+    bool ok = false;
+    const auto id = xcb_window_t(window.toUInt(&ok, 0));
+    if (!ok || xcb_connection_has_error(c_)) {
+        return;
+    }
+    // Any number of clients may hear a window's key presses; the program keeps its own.
+    const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_change_window_attributes(c_, id, XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // in force now
+}
+
+KeyWitness::~KeyWitness() {
+    xcb_disconnect(c_);
+}
+
+QStringList KeyWitness::heard() {
+    if (xcb_connection_has_error(c_)) {
+        return {QStringLiteral("(the witness could not reach the display)")};
+    }
+    // After a round trip, every press the server has delivered so far is here.
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+        if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(e);
+            const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, void (*)(void*)> map(
+                xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, press->detail, 1),
+                                               nullptr),
+                std::free);
+            // Shift takes a key's second keysym, or its first where it has no second.
+            std::uint32_t keysym = 0;
+            if (map && map->keysyms_per_keycode > 0) {
+                const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
+                const bool shifted = press->state & XCB_MOD_MASK_SHIFT;
+                keysym = shifted && map->keysyms_per_keycode > 1 && syms[1] ? syms[1] : syms[0];
+            }
+            heard_ << (keysym >= 0x21 && keysym <= 0x7e
+                           ? QString(QChar(char16_t(keysym)))
+                           : QStringLiteral("0x%1@%2").arg(keysym, 0, 16).arg(press->detail));
+        }
+        std::free(e);
+    }
+    return heard_;
+}
+
 App::App(const XSession& x, const QString& binary, const QProcessEnvironment& env,
          const QString& workingDir)
     : x_(x) {

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+struct xcb_connection_t;
+
 namespace telvaro::e2e {
 
 // The window manager the tests run under: TELVARO_E2E_WM=openbox, mutter (GNOME's, in its
@@ -118,6 +120,25 @@ private:
     const XSession& x_;
     QProcess process_;
     QString window_;
+};
+
+// Hears the key presses the display delivers to a window, beside the program that owns it,
+// from when it is made: for a keystroke test that fails, whether the keys reached the
+// window at all.
+class KeyWitness {
+public:
+    KeyWitness(const XSession& x, const QString& window); // an id as xdotool prints it
+    ~KeyWitness();
+    KeyWitness(const KeyWitness&) = delete;
+    KeyWitness& operator=(const KeyWitness&) = delete;
+
+    // The presses heard so far, each as the keysym its key has now: the character itself
+    // when it is printable ASCII, else the keysym's value and the keycode ("0xfe51@93").
+    QStringList heard();
+
+private:
+    xcb_connection_t* c_;
+    QStringList heard_;
 };
 
 // Pixels of exactly that colour in an area of a screenshot.
