@@ -158,13 +158,12 @@ bool XSession::startWindowManager() {
         return false;
     }
     // The window manager is at work once it has announced itself on the root window.
-    return eventually(
-        [&] {
-            const QString check =
-                run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, 2000);
-            return check.contains(QLatin1String("window id"));
-        },
-        10000);
+    return eventually([&] { return windowManagerNamed(); }, 10000);
+}
+
+bool XSession::windowManagerNamed() const {
+    return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, 2000)
+        .contains(QLatin1String("window id"));
 }
 
 // Each monitor by xrandr, its size in millimetres at 96 dots per inch.
@@ -321,33 +320,31 @@ bool XSession::composited() const {
 }
 
 KeyWitness::KeyWitness(const XSession& x, const QString& window)
-    : c_(xcb_connect(x.display().toLocal8Bit().constData(), nullptr)) {
+    : connection_(connectTo(x.display())) {
+    xcb_connection_t* c = connection_.get();
     bool ok = false;
     const auto id = xcb_window_t(window.toUInt(&ok, 0));
-    if (!ok || xcb_connection_has_error(c_)) {
+    if (!ok || xcb_connection_has_error(c)) {
         return;
     }
     // Any number of clients may hear a window's key presses; the program keeps its own.
     const std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
-    xcb_change_window_attributes(c_, id, XCB_CW_EVENT_MASK, &mask);
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // in force now
-}
-
-KeyWitness::~KeyWitness() {
-    xcb_disconnect(c_);
+    xcb_change_window_attributes(c, id, XCB_CW_EVENT_MASK, &mask);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // in force now
 }
 
 QStringList KeyWitness::heard() {
-    if (xcb_connection_has_error(c_)) {
+    xcb_connection_t* c = connection_.get();
+    if (xcb_connection_has_error(c)) {
         return {QStringLiteral("(the witness could not reach the display)")};
     }
     // After a round trip, every press the server has delivered so far is here.
-    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
         if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
             const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(e);
             const std::unique_ptr<xcb_get_keyboard_mapping_reply_t, void (*)(void*)> map(
-                xcb_get_keyboard_mapping_reply(c_, xcb_get_keyboard_mapping(c_, press->detail, 1),
+                xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, press->detail, 1),
                                                nullptr),
                 std::free);
             // Shift takes a key's second keysym, or its first where it has no second.
@@ -424,9 +421,7 @@ QString App::whyNoWindow() {
                             : QStringLiteral("windows of that name, none visible: ") +
                                   named.split(QLatin1Char('\n')).join(QStringLiteral(", ")));
     if (x_.hasWindowManager()) {
-        const QString check =
-            x_.run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        why << (check.contains(QLatin1String("window id"))
+        why << (x_.windowManagerNamed()
                     ? QStringLiteral("the window manager has named itself")
                     : QStringLiteral("no window manager names itself on the root"));
     }

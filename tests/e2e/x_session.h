@@ -54,6 +54,8 @@ public:
     QString display() const { return display_; }
     QSize screenSize() const { return screen_; }
     bool hasWindowManager() const { return wm_ != nullptr; }
+    // Whether a window manager names itself on the root window (_NET_SUPPORTING_WM_CHECK).
+    bool windowManagerNamed() const;
     QString windowManager() const { return wmName_; } // empty for none
     QProcessEnvironment environment() const;
 
@@ -128,16 +130,13 @@ private:
 class KeyWitness {
 public:
     KeyWitness(const XSession& x, const QString& window); // an id as xdotool prints it
-    ~KeyWitness();
-    KeyWitness(const KeyWitness&) = delete;
-    KeyWitness& operator=(const KeyWitness&) = delete;
 
     // The presses heard so far, each as the keysym its key has now: the character itself
     // when it is printable ASCII, else the keysym's value and the keycode ("0xfe51@93").
     QStringList heard();
 
 private:
-    xcb_connection_t* c_;
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection_;
     QStringList heard_;
 };
 
