@@ -402,6 +402,9 @@ $plan"
 check_wayland() {
     need_package
     unpack
+    # What the package recommends is what this check runs with.
+    dpkg-query -W -f '${Status}' qt6-wayland 2>/dev/null | grep -q 'install ok installed' ||
+        fail "qt6-wayland, which the package recommends, is not installed (scripts/deps.sh test installs it)"
     # An X server stands beside the compositor, as Xwayland does on a desktop, so that the
     # program could fall back to X11 here and the test sees that it does not.
     start_xvfb
