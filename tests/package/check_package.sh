@@ -17,8 +17,9 @@
 #   autopkgtest   autopkgtest with its null virtualisation passes, inside a throwaway copy
 #                 of this system (an overlay in a mount namespace of its own, as root), so
 #                 that installing the package leaves the machine as it was
-# The packages go to BUILD_DIR/debian-package/a, beside the copy of the tree they are
-# built from, as dpkg-buildpackage writes them into the tree's parent folder.
+# The packages and the build log go to BUILD_DIR/debian-package/a (the second build's to
+# .../b/elsewhere/deeper); dpkg-buildpackage writes them into the parent folder of the
+# copy of the tree, from where they are moved.
 # Usage: check_package.sh CHECK BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
 
@@ -92,8 +93,10 @@ build_as() {
     ) >"$folder/build.log" 2>&1 ||
         fail "dpkg-buildpackage failed in $tree; the end of $folder/build.log:
 $(tail -n 40 "$folder/build.log")"
-    # The packages are written beside the tree; move them where the checks find them.
-    mv "$(dirname "$tree")"/telvaro* "$folder/"
+    # The packages are written beside the tree; move them where the checks find them. The
+    # tree with its build is kept only when the build failed.
+    mv "$(dirname "$tree")"/telvaro[_-]* "$folder/"
+    rm -rf "$(dirname "$tree")"
 }
 
 need_package() {
