@@ -72,7 +72,7 @@ void PlotCopy::openMenu(QPoint at, bool fromKeyboard) {
 void PlotCopy::openKeyboardMenu() {
     // While a button is held the mouse has the plot area: a popup would take the release
     // from a crosshair drag, which would then never end.
-    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+    if (held_ == Qt::NoButton) {
         openMenu(sources_.keyboardAnchor(), true);
     }
 }
@@ -102,11 +102,13 @@ bool PlotCopy::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto* e = static_cast<const QMouseEvent*>(event);
+        held_ = e->buttons();
         rightAlone_ = e->button() == Qt::RightButton && e->buttons() == Qt::RightButton;
         break;
     }
     case QEvent::MouseButtonRelease: {
         const auto* e = static_cast<const QMouseEvent*>(event);
+        held_ = e->buttons();
         if (e->button() == Qt::RightButton && rightAlone_ && e->buttons() == Qt::NoButton &&
             plot_->rect().contains(e->position().toPoint())) {
             rightAlone_ = false;

@@ -62,6 +62,7 @@ private:
     QAction* picture_ = nullptr;
     QAction* values_ = nullptr;
     bool rightAlone_ = false; // the right button went down with no other held
+    Qt::MouseButtons held_;   // the buttons held in the plot area
 };
 
 } // namespace telvaro
