@@ -60,6 +60,7 @@ private slots:
     void theMenuFromTheMouse();
     void theMenuFromTheKeys();
     void valuesInTheUsersDecimalSeparator();
+    void aClipboardManagerKeepsTheCopyAtExit();
 
 private:
     void start(const QString& locale);
@@ -349,6 +350,36 @@ void TestClipboardEndToEnd::valuesInTheUsersDecimalSeparator() {
     QVERIFY2(text.split('\n').value(2).startsWith("0,005908419"), qPrintable(text.left(80)));
     checkValues(text, ",");
     app->mouse({"mouseup", "1"});
+}
+
+void TestClipboardEndToEnd::aClipboardManagerKeepsTheCopyAtExit() {
+    QProcess manager;
+    manager.setProcessEnvironment(x->environment());
+    manager.start(QStringLiteral(TELVARO_FAKE_CLIPBOARD_MANAGER), {});
+    QVERIFY2(manager.waitForReadyRead(5000) && manager.readLine() == "ready\n",
+             "the clipboard manager did not start");
+    QVERIFY2(plot(), "Alt+O did not draw the curves");
+    const QRect in = inner();
+    QVERIFY2(holdCrosshairAt(QPoint(200, 150)), "a press in the plot area showed no crosshair");
+    x->run("xdotool", {"key", "ctrl+c"});
+    QVERIFY2(offers(true, true), qPrintable(targets().join(' ')));
+    app->mouse({"mouseup", "1"});
+    QVERIFY(eventually([&] { return x->screenshot().copy(in) == plotted.copy(in); }));
+    app->key(QStringLiteral("alt+e"));
+    QVERIFY2(app->waitForExit(10000), "Alt+E did not end the program");
+    QCOMPARE(app->process().exitCode(), 0);
+    QVERIFY2(manager.canReadLine() || manager.waitForReadyRead(5000),
+             "the program handed nothing to the clipboard manager");
+    const QByteArray said = manager.readLine();
+    QVERIFY2(said.startsWith("saved "), said.constData());
+    // The program is gone; the clipboard manager serves the copy.
+    const QStringList kept = targets();
+    QVERIFY2(kept.contains("image/png") && kept.contains("text/plain"), qPrintable(kept.join(' ')));
+    QVERIFY(QImage::fromData(clipboard("image/png"), "PNG").convertToFormat(QImage::Format_RGB32) ==
+            plotted.copy(in).convertToFormat(QImage::Format_RGB32));
+    checkValues(QString::fromUtf8(clipboard("text/plain")), ".");
+    manager.kill();
+    manager.waitForFinished(3000);
 }
 
 int main(int argc, char** argv) {
