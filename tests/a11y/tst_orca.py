@@ -209,17 +209,19 @@ def readout_after(session, key, what):
     return figures
 
 
-def readouts(session, binary):
-    if not start(session, binary):
-        return
-    # Alt+O plots and takes the focus to "Print Plots"; the last two buttons come after it,
-    # and from the first field the plot area is five Tabs on.
+def plot_and_tab_to_the_plot_area(session):
+    """Alt+O plots and takes the focus to "Print Plots"; the last two buttons come after it,
+    and from the first field the plot area is five Tabs on."""
     session.xdotool("key", "alt+o")
     if not expect_spoken(session, "Print Plots push button.", "Alt+O"):
-        return
+        return False
     session.log.set_mark()
     session.xdotool("key", *(["Tab"] * 8))
-    if not expect_spoken(session, PLOT_SPOKEN, "eight Tabs on from \"Print Plots\""):
+    return expect_spoken(session, PLOT_SPOKEN, "eight Tabs on from \"Print Plots\"")
+
+
+def readouts(session, binary):
+    if not start(session, binary) or not plot_and_tab_to_the_plot_area(session):
         return
     first = readout_after(session, "Right", "Right")
     snapped = readout_after(session, "2", "2")
@@ -272,14 +274,7 @@ def expect_item(session, item, what):
 
 
 def menu(session, binary):
-    if not start(session, binary):
-        return
-    session.xdotool("key", "alt+o")
-    if not expect_spoken(session, "Print Plots push button.", "Alt+O"):
-        return
-    session.log.set_mark()
-    session.xdotool("key", *(["Tab"] * 8))
-    if not expect_spoken(session, PLOT_SPOKEN, "eight Tabs on from \"Print Plots\""):
+    if not start(session, binary) or not plot_and_tab_to_the_plot_area(session):
         return
     session.log.set_mark()
     session.xdotool("key", "shift+F10")

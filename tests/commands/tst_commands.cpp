@@ -5,6 +5,7 @@
 #include "annotate/y_title.h"
 #include "commands/commands.h"
 #include "commands/copy_out.h"
+#include "curve_figures.h"
 #include "panel.h"
 #include "plot/auto_scale.h"
 #include "plot/plot_curves.h"
@@ -280,28 +281,6 @@ QTEST_MAIN(TestCommands)
 
 namespace {
 
-// The three curves, written out here on their own.
-double curve(int k, double x) {
-    const double e = std::exp(x * 0.002);
-    switch (k) {
-    case 1:
-        return x * x * e + std::cos(x * 6);
-    case 2:
-        return std::pow(std::abs(x), 2.2) * e + std::cos(x + x) * std::sin(x * 1.12);
-    default:
-        return x * x * e + std::sin(x * 6);
-    }
-}
-
-// Sample i at 677 columns: the step is the 32-bit float nearest to 4 / 677.
-double sampleX(int i) {
-    return double(float(4.0 / 677)) * i;
-}
-
-bool near(double read, double expected) {
-    return std::abs(read - expected) <= 1e-9 * std::abs(expected);
-}
-
 std::optional<TracedCurves> tracedAll(const PlotSettings& s, int n) {
     TracedCurves t{s.xMin, s.xMax, n, {}};
     for (int k = 1; k <= 3; ++k) {
@@ -372,16 +351,16 @@ void TestCommands::valuesAreTheTracedSamples() {
     for (int i = 0; i < 677; ++i) {
         const QStringList cells = lines[i + 1].split(u'\t');
         QCOMPARE(cells.size(), 4);
-        const double x = sampleX(i);
-        QVERIFY2(near(cells[0].toDouble(), x), qPrintable(lines[i + 1]));
+        const double x = sampleX677(i);
+        QVERIFY2(readBackNear(cells[0].toDouble(), x), qPrintable(lines[i + 1]));
         for (int k = 1; k <= 3; ++k) {
-            QVERIFY2(near(cells[k].toDouble(), curve(k, x)),
+            QVERIFY2(readBackNear(cells[k].toDouble(), curveFormula(k, x)),
                      qPrintable(QString("column %1, curve %2: %3").arg(i).arg(k).arg(cells[k])));
         }
     }
     // The worked figures: x = 0 exactly, curve 2's first sample and its maximum, at i = 676.
     QCOMPARE(lines[1], QString("0\t1\t0\t0"));
-    QVERIFY(near(lines[2].split(u'\t')[2].toDouble(), 0.006629428954));
+    QVERIFY(readBackNear(lines[2].split(u'\t')[2].toDouble(), 0.006629428954));
     QVERIFY(std::abs(lines[677].split(u'\t')[2].toDouble() - 21.34234847) < 5e-9);
     QVERIFY(std::abs(lines[677].split(u'\t')[0].toDouble() - 3.994091500) < 5e-10);
     // Plain numbers: digits, one point, a minus, and an exponent at most.
@@ -422,7 +401,8 @@ void TestCommands::valuesFollowTheCurvesTraced() {
     }
     // Curve 3 alone among the shown in column 100: its own value there.
     if (shownMask == 5) {
-        QVERIFY(near(lines[101].split(u'\t')[2].toDouble(), curve(3, sampleX(100))));
+        QVERIFY(
+            readBackNear(lines[101].split(u'\t')[2].toDouble(), curveFormula(3, sampleX677(100))));
     }
 }
 
@@ -440,7 +420,8 @@ void TestCommands::valuesInTheUsersDecimalSeparator() {
     // A German spreadsheet reads them as numbers: all digits, no grouping, to 1e-9.
     const QLocale german(QLocale::German, QLocale::Germany);
     bool ok = false;
-    QVERIFY(near(german.toDouble(lines[300].split(u'\t')[1], &ok), curve(1, sampleX(299))));
+    QVERIFY(readBackNear(german.toDouble(lines[300].split(u'\t')[1], &ok),
+                         curveFormula(1, sampleX677(299))));
     QVERIFY(ok);
 }
 

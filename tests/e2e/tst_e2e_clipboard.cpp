@@ -2,6 +2,7 @@
 // at the scale factor TELVARO_E2E_SCALE names (1 when unset): Ctrl+C and the context menu,
 // from the mouse and from the keys, read back with xclip as any other program reads the
 // clipboard, the picture against the screen and the values against the curves' formulas.
+#include "curve_figures.h"
 #include "e2e/on_screen.h"
 #include "layout_figures.h"
 #include "x_session.h"
@@ -32,19 +33,6 @@ double scaleFactor() {
 // Logical pixel k of a raster starts at device pixel round(k x factor).
 int deviceAt(int k, double factor) {
     return int(std::floor(k * factor + 0.5));
-}
-
-// The three curves, as the program's users know them.
-double curve(int k, double x) {
-    const double e = std::exp(x * 0.002);
-    switch (k) {
-    case 1:
-        return x * x * e + std::cos(x * 6);
-    case 2:
-        return std::pow(std::abs(x), 2.2) * e + std::cos(x + x) * std::sin(x * 1.12);
-    default:
-        return x * x * e + std::sin(x * 6);
-    }
 }
 
 } // namespace
@@ -203,7 +191,6 @@ void TestClipboardEndToEnd::checkValues(const QString& text, const QString& sepa
     const QStringList lines = text.chopped(1).split('\n');
     QCOMPARE(lines.size(), 1 + Samples);
     QCOMPARE(lines[0], QString("x\tcurve 1\tcurve 2\tcurve 3"));
-    const double step = double(float(4.0 / Samples)); // the 32-bit float nearest 4 / 677
     for (int i = 0; i < Samples; ++i) {
         QStringList cells = lines[i + 1].split('\t');
         QCOMPARE(cells.size(), 4);
@@ -211,13 +198,11 @@ void TestClipboardEndToEnd::checkValues(const QString& text, const QString& sepa
             QVERIFY2(separator == "." || !cell.contains('.'), qPrintable(lines[i + 1]));
             cell.replace(separator, ".");
         }
-        const double xi = step * i;
-        auto near = [](double read, double expected) {
-            return std::abs(read - expected) <= 1e-9 * std::abs(expected);
-        };
-        QVERIFY2(near(cells[0].toDouble(), xi), qPrintable(lines[i + 1]));
+        const double xi = test::sampleX677(i);
+        QVERIFY2(test::readBackNear(cells[0].toDouble(), xi), qPrintable(lines[i + 1]));
         for (int k = 1; k <= 3; ++k) {
-            QVERIFY2(near(cells[k].toDouble(), curve(k, xi)), qPrintable(lines[i + 1]));
+            QVERIFY2(test::readBackNear(cells[k].toDouble(), test::curveFormula(k, xi)),
+                     qPrintable(lines[i + 1]));
         }
     }
 }
