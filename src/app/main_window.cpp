@@ -300,6 +300,7 @@ void frmMain::wire() {
              return PlotPicture(plotSurface(), [this] { ToggleCrosshairPixels(*crosshair_); });
          },
          [this] { return PlotValues(plotSurface(), traced_); },
+         [this] { return traced_.has_value(); },
          [this] {
              const QPoint inner =
                  keyboardCrosshair_->shown()

@@ -45,7 +45,7 @@ void PlotCopy::copyPicture() {
 }
 
 void PlotCopy::copyValues() {
-    if (sources_.values()) {
+    if (sources_.hasValues()) {
         put(false, true);
     }
 }
@@ -62,7 +62,7 @@ void PlotCopy::openMenu(QPoint at, bool fromKeyboard) {
         values_ = menu_->addAction(tr("Copy &Values"), this, &PlotCopy::copyValues);
         menu_->addAction(both_);
     }
-    values_->setEnabled(sources_.values().has_value());
+    values_->setEnabled(sources_.hasValues());
     menu_->popup(plot_->mapToGlobal(at));
     if (fromKeyboard) {
         menu_->setActiveAction(picture_);

@@ -18,11 +18,13 @@ class QWidget;
 namespace telvaro {
 
 // What the copy takes from the window, each asked at the moment of a copy: the picture of
-// the plot area, its values (nullopt while there is no plot), and where a menu opened from
-// the keyboard points into the plot area, in its widget's coordinates.
+// the plot area, its values (nullopt while there is no plot), whether there are values
+// (without making them), and where a menu opened from the keyboard points into the plot
+// area, in its widget's coordinates.
 struct CopySources {
     std::function<QImage()> picture;
     std::function<std::optional<QString>()> values;
+    std::function<bool()> hasValues;
     std::function<QPoint()> keyboardAnchor;
 };
 
