@@ -34,6 +34,9 @@ std::int64_t takeBoth() {
     return picture.sizeInBytes() + data->text().size();
 }
 
+// One iteration is one copy, and a run is a thousand of them: the time is a copy's, and
+// rss_growth_KiB is what the thousand added to the resident memory once a hundred copies
+// before them had settled what is made once (the clipboard, caches).
 void BM_CopyThousandTimes(benchmark::State& state) {
     frmMain w;
     w.Load();
@@ -42,28 +45,20 @@ void BM_CopyThousandTimes(benchmark::State& state) {
     w.control(QStringLiteral("picDiagram"))->setFocus(Qt::TabFocusReason);
     w.keyboardCrosshair()->key(CrosshairKey::Right);
     QCoreApplication::processEvents();
-    constexpr int Copies = 1000;
-    double growth = 0;
-    for (auto _ : state) {
-        // The first hundred settle what is made once (the clipboard, caches); the growth
-        // is what the other nine hundred add.
-        double settled = 0;
-        for (int i = 0; i < Copies; ++i) {
-            w.plotCopy()->copyBoth();
-            benchmark::DoNotOptimize(takeBoth());
-            QCoreApplication::processEvents();
-            if (i == 99) {
-                settled = residentKiB();
-            }
-        }
-        growth = residentKiB() - settled;
+    auto copy = [&] {
+        w.plotCopy()->copyBoth();
+        benchmark::DoNotOptimize(takeBoth());
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 100; ++i) {
+        copy();
     }
-    state.counters["copies"] = Copies;
-    state.counters["rss_growth_KiB"] = growth;
-    state.counters["per_copy"] =
-        benchmark::Counter(double(Copies) * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double settled = residentKiB();
+    for (auto _ : state) {
+        copy();
+    }
+    state.counters["rss_growth_KiB"] = residentKiB() - settled;
 }
-BENCHMARK(BM_CopyThousandTimes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyThousandTimes)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 } // namespace
