@@ -38,6 +38,7 @@ rows = [
     ("BM_CrosshairKeyMove/heard:0", "BM_CrosshairMoveAlongCurve", 1),
     ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMove", None),
     ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMoveAlongCurve", None),
+    ("BM_CopyThousandTimes/iterations:1000", "BM_PlotCommand/ratio%:100", None),
 ]
 missing = sorted({n for row in rows for n in row[:2] if n} - medians.keys())
 if missing:

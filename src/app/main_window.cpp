@@ -7,8 +7,10 @@
 #include "app/crosshair_wiring.h"
 #include "app/layout.h"
 #include "app/placement.h"
+#include "app/plot_copy.h"
 #include "app/readout_label.h"
 #include "commands/commands.h"
+#include "commands/copy_out.h"
 #include "desktop/frame_watch.h"
 #include "desktop/panel_style.h"
 #include "interact/key_filter.h"
@@ -261,12 +263,14 @@ void frmMain::wire() {
     connect(cmdPlot_, &QPushButton::clicked, this, [this] {
         cmdPlot_Click(windowSurface(), plotSurface(), settings_);
         // The plot command samples the plot area's inner width in pixels.
-        keyboardCrosshair_->setTracedCurves(TracedBy(settings_, plotSurface().pixelWidth()));
+        traced_ = TracedBy(settings_, plotSurface().pixelWidth());
+        keyboardCrosshair_->setTracedCurves(traced_);
         picDiagram_->setAccessibleDescription(
             WithCrosshairKeys(DiagramDescription(settings_, plotSurface())));
     });
     connect(cmdClear_, &QPushButton::clicked, this, [this] {
         cmdClear_Click(windowSurface(), plotSurface(), settings_);
+        traced_.reset();
         keyboardCrosshair_->setTracedCurves(std::nullopt);
         picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
     });
@@ -289,6 +293,21 @@ void frmMain::wire() {
             &PlotAccessibility::setReadout);
     keyboardCrosshair_->setSpokenWhen([] { return QAccessible::isActive(); });
     WireMouseToCrosshair(*picDiagram_, *crosshair_);
+    // The picture is the diagram alone: a crosshair on the screen stays there, and out of it.
+    plotCopy_ = new PlotCopy(
+        picDiagram_,
+        {[this] {
+             return PlotPicture(plotSurface(), [this] { ToggleCrosshairPixels(*crosshair_); });
+         },
+         [this] { return PlotValues(plotSurface(), traced_); },
+         [this] { return traced_.has_value(); },
+         [this] {
+             const QPoint inner =
+                 keyboardCrosshair_->shown()
+                     ? keyboardCrosshair_->position()
+                     : QPoint(plotSurface().pixelWidth() / 2, plotSurface().pixelHeight() / 2);
+             return inner + QPoint(picDiagram_->border(), picDiagram_->border());
+         }});
 
     fields_ = new ParameterFields(
         [this](std::int16_t index, Colour c) {

@@ -25,6 +25,7 @@ namespace telvaro {
 
 class FrameWatch;
 class ParameterFields;
+class PlotCopy;
 class PlotAccessibility;
 class ReadoutLabel;
 class SurfaceWidget;
@@ -58,6 +59,8 @@ public:
     // The crosshair driven from the plot area's keys; its spokenReadoutChanged signal says
     // what a screen reader should hear of it.
     KeyboardCrosshair* keyboardCrosshair() const { return keyboardCrosshair_; }
+    // Ctrl+C and the context menu of the plot area.
+    PlotCopy* plotCopy() const { return plotCopy_; }
 
     // Moves and sizes the window's outer rectangle, in twips from the primary monitor's
     // top-left corner.
@@ -99,6 +102,8 @@ private:
     PlotSettings settings_;
     std::unique_ptr<Crosshair> crosshair_;
     KeyboardCrosshair* keyboardCrosshair_ = nullptr;
+    std::optional<TracedCurves> traced_; // what the plot on the screen traced, if any
+    PlotCopy* plotCopy_ = nullptr;
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;

@@ -50,14 +50,19 @@ bool onScreen(const Crosshair& c) {
 // Draws the crosshair at the stored position again with the pen it was drawn with, and
 // puts the plot area's pen back as it was.
 template <typename Run>
-void takeAway(Crosshair& c, Run&& run) {
+void drawAgain(Crosshair& c, Run&& run) {
     Surface& pic = c.picDiagram;
     const PenSaver saved(pic);
-    c.trace.shown = false;
     Pen pen = c.trace.pen;
     pen.mode = DrawMode::XorPen;
     pic.SetPen(pen);
     drawCrosshairLines(pic, c.settings.cursorLastX, c.settings.cursorLastY, run);
+}
+
+template <typename Run>
+void takeAway(Crosshair& c, Run&& run) {
+    c.trace.shown = false;
+    drawAgain(c, run);
 }
 
 void setCaption(const std::function<void(const QString&)>& set, const QString& text) {
@@ -72,6 +77,12 @@ void setReadouts(Crosshair& c, float x, float y) {
 }
 
 } // namespace
+
+void ToggleCrosshairPixels(Crosshair& c) {
+    if (onScreen(c)) {
+        drawAgain(c, direct);
+    }
+}
 
 // Only a crosshair that is still on the screen is taken away: one can be left over when a
 // press arrives before the release of the last drag (a lost pointer grab), and one cannot

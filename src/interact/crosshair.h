@@ -39,4 +39,10 @@ void picDiagram_MouseDown(Crosshair& c, std::int16_t button, std::int16_t shift,
 void picDiagram_MouseMove(Crosshair& c, std::int16_t button, std::int16_t shift, float x, float y);
 void picDiagram_MouseUp(Crosshair& c, std::int16_t button, std::int16_t shift, float x, float y);
 
+// Draws the crosshair that is on the screen once more with its own XOR pen, leaving the
+// pen and the record of the crosshair as they were: the first call takes its pixels off
+// the screen, the second puts them back. Nothing while no crosshair is on the screen. For
+// a picture of the diagram without it (PlotPicture).
+void ToggleCrosshairPixels(Crosshair& c);
+
 } // namespace telvaro

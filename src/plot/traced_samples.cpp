@@ -17,8 +17,8 @@ TracedCurves TracedBy(const PlotSettings& settings, std::int32_t n) {
     return t;
 }
 
-std::optional<float> TracedSampleInColumn(const Surface& picDiagram, const TracedCurves& t, int k,
-                                          int column) {
+std::optional<std::int32_t> TracedSampleIndexInColumn(const Surface& picDiagram,
+                                                      const TracedCurves& t, int k, int column) {
     if (k < 1 || k > 3 || !t.traced[std::size_t(k)] || t.n <= 0) {
         return std::nullopt;
     }
@@ -35,10 +35,20 @@ std::optional<float> TracedSampleInColumn(const Surface& picDiagram, const Trace
     for (std::int32_t i = std::max(0, around - 2); i <= std::min(last, around + 2); ++i) {
         const double x = SampleX(step, i, t.xMin);
         if (picDiagram.pixelColumnOf(static_cast<float>(x)) == column) {
-            return static_cast<float>(CurveValue(k, x));
+            return i;
         }
     }
     return std::nullopt;
+}
+
+std::optional<float> TracedSampleInColumn(const Surface& picDiagram, const TracedCurves& t, int k,
+                                          int column) {
+    const std::optional<std::int32_t> i = TracedSampleIndexInColumn(picDiagram, t, k, column);
+    if (!i) {
+        return std::nullopt;
+    }
+    const double x = SampleX(SampleStep(t.xMin, t.xMax, t.n), *i, t.xMin);
+    return static_cast<float>(CurveValue(k, x));
 }
 
 } // namespace telvaro

@@ -30,4 +30,9 @@ TracedCurves TracedBy(const PlotSettings& settings, std::int32_t n);
 std::optional<float> TracedSampleInColumn(const Surface& picDiagram, const TracedCurves& t, int k,
                                           int column);
 
+// The index i of that sample (its x is SampleX(SampleStep(...), i, xMin)); nullopt when
+// there is none.
+std::optional<std::int32_t> TracedSampleIndexInColumn(const Surface& picDiagram,
+                                                      const TracedCurves& t, int k, int column);
+
 } // namespace telvaro

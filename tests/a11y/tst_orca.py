@@ -4,11 +4,15 @@
 Usage: /usr/bin/python3 tst_orca.py fields   /path/to/telvaro
        /usr/bin/python3 tst_orca.py keyboard /path/to/telvaro
        /usr/bin/python3 tst_orca.py readouts /path/to/telvaro
+       /usr/bin/python3 tst_orca.py menu     /path/to/telvaro
 
 fields:   Tab from start through the five fields: each field's label is spoken the first
           time, and the plot area is spoken with its role.
 keyboard: Enter in the last field moves to the plot area, then Right three times: each
           readout of the keyboard crosshair is spoken, as the readout labels show it.
+menu:     after "Print Plots", Shift+F10 in the plot area opens its menu, and Orca speaks
+          each item as Down reaches it: "Copy Picture", "Copy Values", "Copy Both"; the
+          Menu key opens it again, Escape closes it and the plot area is spoken again.
 readouts: after "Print Plots", the plot area reached by Tab, then Right, 2 and Right: each
           readout, with the curves' values and the curve followed, goes out over AT-SPI
           as a focus change to a child of the plot area named by it, and Orca speaks it;
@@ -205,17 +209,19 @@ def readout_after(session, key, what):
     return figures
 
 
-def readouts(session, binary):
-    if not start(session, binary):
-        return
-    # Alt+O plots and takes the focus to "Print Plots"; the last two buttons come after it,
-    # and from the first field the plot area is five Tabs on.
+def plot_and_tab_to_the_plot_area(session):
+    """Alt+O plots and takes the focus to "Print Plots"; the last two buttons come after it,
+    and from the first field the plot area is five Tabs on."""
     session.xdotool("key", "alt+o")
     if not expect_spoken(session, "Print Plots push button.", "Alt+O"):
-        return
+        return False
     session.log.set_mark()
     session.xdotool("key", *(["Tab"] * 8))
-    if not expect_spoken(session, PLOT_SPOKEN, "eight Tabs on from \"Print Plots\""):
+    return expect_spoken(session, PLOT_SPOKEN, "eight Tabs on from \"Print Plots\"")
+
+
+def readouts(session, binary):
+    if not start(session, binary) or not plot_and_tab_to_the_plot_area(session):
         return
     first = readout_after(session, "Right", "Right")
     snapped = readout_after(session, "2", "2")
@@ -257,7 +263,41 @@ def readouts(session, binary):
         tab_away(session)
 
 
-MODES = {"fields": fields, "keyboard": keyboard, "readouts": readouts}
+MENU_ITEMS = ["Copy Picture", "Copy Values", "Copy Both"]
+
+
+def expect_item(session, item, what):
+    """Orca speaks a menu item by its name, with whatever it says of its role and state."""
+    said = session.log.wait_for(lambda s: s.startswith(item), 10)
+    return check(said, "%s: Orca says %r" % (what, said) if said else
+                 "%s: Orca says %r (it said: %s)" % (what, item, session.log.since_mark()))
+
+
+def menu(session, binary):
+    if not start(session, binary) or not plot_and_tab_to_the_plot_area(session):
+        return
+    session.log.set_mark()
+    session.xdotool("key", "shift+F10")
+    if not expect_item(session, MENU_ITEMS[0], "Shift+F10 in the plot area"):
+        return
+    for item in MENU_ITEMS[1:]:
+        session.log.set_mark()
+        session.xdotool("key", "Down")
+        if not expect_item(session, item, "Down in the menu"):
+            return
+    session.log.set_mark()
+    session.xdotool("key", "Escape")
+    if not expect_spoken(session, PLOT_SPOKEN, "Escape from the menu"):
+        return
+    session.log.set_mark()
+    session.xdotool("key", "Menu")
+    expect_item(session, MENU_ITEMS[0], "the Menu key in the plot area")
+    session.log.set_mark()
+    session.xdotool("key", "Escape")
+    expect_spoken(session, PLOT_SPOKEN, "Escape from the menu again")
+
+
+MODES = {"fields": fields, "keyboard": keyboard, "readouts": readouts, "menu": menu}
 
 
 def body(session, mode, binary):

@@ -2,6 +2,7 @@
 // tab chain, placement, start-up, the readouts as built, the access keys and their commands.
 #include "app/main_window.h"
 #include "app/placement.h"
+#include "app/plot_copy.h"
 #include "grid_figures.h"
 #include "interact/keyboard_crosshair.h"
 #include "layout_figures.h"
@@ -10,10 +11,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -30,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 using namespace telvaro;
@@ -196,6 +201,11 @@ private slots:
     void optionButtonsExcludeWithinTheirFrameOnly();
     void calculateButtonsChangeNothingButFocus();
     void closingEndsWithNoQuestion();
+    void ctrlCCopiesThePictureWithoutTheCrosshair();
+    void ctrlCCopiesValuesOnlyWhileAPlotIsShown();
+    void theMenuFromTheKeys_data();
+    void theMenuFromTheKeys();
+    void aRightClickOpensTheMenuAndNeverTheCrosshair();
 
 private:
     std::unique_ptr<frmMain> w;
@@ -906,3 +916,182 @@ void TestApp::closingEndsWithNoQuestion() {
 
 QTEST_MAIN(TestApp)
 #include "tst_app.moc"
+
+namespace {
+
+// The item of the plot area's menu with that text, its access key's '&' left out.
+QAction* menuItem(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (a->text().remove(u'&') == text) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestApp::ctrlCCopiesThePictureWithoutTheCrosshair() {
+    auto* plot = static_cast<SurfaceWidget*>(c("picDiagram"));
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(w->plotSurface().ScaleMode(), ScaleMode::User);
+    const QImage diagram = w->plotSurface().screen().copy();
+    plot->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plot, Qt::Key_Right); // the keyboard crosshair, in the middle
+    QVERIFY(w->keyboardCrosshair()->shown());
+    const QImage shown = w->plotSurface().screen().copy();
+    QVERIFY(shown != diagram);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QVERIFY(data && data->hasImage() && data->hasText());
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    QCOMPARE(picture.size(), QSize(677, 261));
+    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), diagram);
+    // The screen keeps the crosshair, the keys go on from it, Escape restores the diagram.
+    QCOMPARE(w->plotSurface().screen(), shown);
+    QVERIFY(w->keyboardCrosshair()->shown());
+    QTest::keyClick(plot, Qt::Key_Escape);
+    QCOMPARE(w->plotSurface().screen(), diagram);
+    // Ctrl+Insert is the same copy.
+    QApplication::clipboard()->clear();
+    QTest::keyClick(plot, Qt::Key_Insert, Qt::ControlModifier);
+    QVERIFY(QApplication::clipboard()->mimeData()->hasImage());
+}
+
+void TestApp::ctrlCCopiesValuesOnlyWhileAPlotIsShown() {
+    QWidget* plot = c("picDiagram");
+    plot->setFocus(Qt::TabFocusReason);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QApplication::clipboard()->mimeData()->hasImage());
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasText()); // nothing plotted yet
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(w->plotSurface().ScaleMode(), ScaleMode::User);
+    plot->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier);
+    const QString text = QApplication::clipboard()->mimeData()->text();
+    QVERIFY(text.startsWith("x\tcurve 1\tcurve 2\tcurve 3\n0\t1\t0\t0\n"));
+    QCOMPARE(text.count(u'\n'), 678);
+    // Each curve hidden afterwards changes nothing: the values are those of the plot shown.
+    w->settings().curveShown[2] = 0;
+    QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->mimeData()->text(), text);
+    // A plot with curve 2 hidden has its columns; a clear has none.
+    static_cast<QPushButton*>(c("cmdPlot"))->click();
+    plot->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QApplication::clipboard()->mimeData()->text().startsWith("x\tcurve 1\tcurve 3\n"));
+    static_cast<QPushButton*>(c("cmdClear"))->click();
+    plot->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QApplication::clipboard()->mimeData()->hasImage());
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasText());
+}
+
+void TestApp::theMenuFromTheKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+void TestApp::theMenuFromTheKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QWidget* plot = c("picDiagram");
+    PlotCopy* copy = w->plotCopy();
+    QVERIFY(!copy->menu()); // nothing of it before it is wanted
+    plot->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QMenu* menu = copy->menu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().size(), 3);
+    QAction* picture = menuItem(menu, "Copy Picture");
+    QAction* values = menuItem(menu, "Copy Values");
+    QAction* both = menuItem(menu, "Copy Both");
+    QVERIFY(picture && values && both);
+    QCOMPARE(picture->text(), QString("Copy &Picture"));
+    QCOMPARE(values->text(), QString("Copy &Values"));
+    QCOMPARE(both->text(), QString("Copy &Both"));
+    QCOMPARE(both->shortcut(), QKeySequence(QKeySequence::Copy));
+    QCOMPARE(menu->activeAction(), picture); // a keyboard user starts on the first item
+    QVERIFY(!values->isEnabled());           // nothing plotted
+    // The menu centres on the plot area while no crosshair is shown.
+    const QPoint centre = plot->mapToGlobal(QPoint(2 + 677 / 2, 2 + 261 / 2));
+    QCOMPARE(menu->pos(), centre);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(menu, Qt::Key_P); // its access key
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(QApplication::clipboard()->mimeData()->hasImage());
+    QVERIFY(!QApplication::clipboard()->mimeData()->hasText());
+    QTRY_COMPARE(QApplication::focusWidget(), plot); // back where it was
+
+    // After a plot each item copies what it says.
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(w->plotSurface().ScaleMode(), ScaleMode::User);
+    for (const auto& [access, image, text] :
+         {std::tuple{Qt::Key_P, true, false}, std::tuple{Qt::Key_V, false, true},
+          std::tuple{Qt::Key_B, true, true}}) {
+        plot->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(plot, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(values->isEnabled());
+        QApplication::clipboard()->clear();
+        QTest::keyClick(menu, access);
+        QTRY_VERIFY(!menu->isVisible());
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QCOMPARE(data->hasImage(), image);
+        QCOMPARE(data->hasText(), text);
+    }
+}
+
+void TestApp::aRightClickOpensTheMenuAndNeverTheCrosshair() {
+    QTest::keyClick(w.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(w->plotSurface().ScaleMode(), ScaleMode::User);
+    auto* plot = static_cast<SurfaceWidget*>(c("picDiagram"));
+    const QImage diagram = w->plotSurface().screen().copy();
+    const QPoint at(200, 100);
+    QTest::mousePress(plot, Qt::RightButton, {}, at);
+    QCOMPARE(w->plotSurface().screen(), diagram); // no crosshair
+    QTest::mouseRelease(plot, Qt::RightButton, {}, at);
+    QCOMPARE(w->plotSurface().screen(), diagram);
+    QMenu* menu = w->plotCopy()->menu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), plot->mapToGlobal(at));
+    QVERIFY(!menu->activeAction());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu->isVisible());
+
+    // A right click while the left button holds the crosshair: no menu, and the drag goes on
+    // and ends as before.
+    sendMouse(plot, QEvent::MouseButtonPress, QPoint(300, 120), Qt::LeftButton);
+    sendMouse(plot, QEvent::MouseMove, QPoint(310, 130), Qt::LeftButton);
+    const QImage held = w->plotSurface().screen().copy();
+    QVERIFY(held != diagram);
+    for (const auto& [type, held] :
+         {std::pair{QEvent::MouseButtonPress, Qt::LeftButton | Qt::RightButton},
+          std::pair{QEvent::MouseButtonRelease, Qt::MouseButtons(Qt::LeftButton)}}) {
+        const QPointF at(310.5, 130.5);
+        QMouseEvent e(type, at, plot->mapToGlobal(at), Qt::RightButton, held, Qt::NoModifier);
+        QApplication::sendEvent(plot, &e);
+    }
+    QVERIFY(!menu->isVisible());
+    QCOMPARE(w->plotSurface().screen(), held);
+    QApplication::clipboard()->clear();
+    QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier); // Ctrl+C while the button is held
+    QCOMPARE(qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData())
+                 .convertToFormat(QImage::Format_RGB32),
+             diagram);
+    QCOMPARE(w->plotSurface().screen(), held);
+    QTest::keyClick(plot, Qt::Key_Menu); // nor a menu from the keys while it is held
+    QVERIFY(!menu->isVisible());
+    sendMouse(plot, QEvent::MouseButtonRelease, QPoint(310, 130), Qt::NoButton);
+    QCOMPARE(w->plotSurface().screen(), diagram);
+    // The keys still work after it all.
+    plot->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plot, Qt::Key_Home);
+    QVERIFY(w->keyboardCrosshair()->shown());
+}

@@ -4,12 +4,17 @@
 #include "annotate/grid.h"
 #include "annotate/y_title.h"
 #include "commands/commands.h"
+#include "commands/copy_out.h"
+#include "curve_figures.h"
 #include "panel.h"
 #include "plot/auto_scale.h"
 #include "plot/plot_curves.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QTest>
+
+#include <cmath>
 
 using namespace telvaro;
 using namespace telvaro::test;
@@ -55,6 +60,13 @@ private slots:
     void noCurveSurvivesAClear();
     void commandsInTheMiddleOfADrag_data();
     void commandsInTheMiddleOfADrag();
+    void pictureLeavesOutWhatLiesOver_data();
+    void pictureLeavesOutWhatLiesOver();
+    void valuesAreTheTracedSamples();
+    void valuesFollowTheCurvesTraced_data();
+    void valuesFollowTheCurvesTraced();
+    void valuesInTheUsersDecimalSeparator();
+    void noValuesWithoutAPlot();
 };
 
 void TestCommands::plotDrawsTheWholeDiagram() {
@@ -266,3 +278,154 @@ void TestCommands::commandsInTheMiddleOfADrag() {
 
 QTEST_MAIN(TestCommands)
 #include "tst_commands.moc"
+
+namespace {
+
+std::optional<TracedCurves> tracedAll(const PlotSettings& s, int n) {
+    TracedCurves t{s.xMin, s.xMax, n, {}};
+    for (int k = 1; k <= 3; ++k) {
+        t.traced[std::size_t(k)] = s.curveShown[std::size_t(k)] != 0;
+    }
+    return t;
+}
+
+} // namespace
+
+void TestCommands::pictureLeavesOutWhatLiesOver_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("dotsPerMeter");
+    QTest::newRow("1") << 1.0 << QSize(677, 261) << 3780;  // 96 dpi
+    QTest::newRow("2") << 2.0 << QSize(1354, 522) << 7560; // 192 dpi: 96 at the logical size
+}
+
+void TestCommands::pictureLeavesOutWhatLiesOver() {
+    QFETCH(double, ratio);
+    QFETCH(QSize, size);
+    QFETCH(int, dotsPerMeter);
+    Surface frmMain = makeWindow();
+    Surface pic(677, 261, PlotBack, ratio);
+    pic.setPlacement(PlotPlacement);
+    PlotSettings s;
+    AssignPlotDefaults(s);
+    cmdPlot_Click(frmMain, pic, s);
+    const QImage diagram = pic.screen().copy();
+    // A dotted yellow XOR line over the diagram, as a crosshair's.
+    const auto over = [&] {
+        const PenSaver saved(pic);
+        pic.SetDrawMode(DrawMode::XorPen);
+        pic.SetDrawStyle(DrawStyle::Dot);
+        pic.SetForeColor(Rgb(255, 255, 0));
+        pic.Line(0.5, pic.ScaleTop(), 2.5, pic.ScaleTop() + pic.ScaleHeight());
+    };
+    over();
+    const QImage shown = pic.screen().copy();
+    QVERIFY(shown != diagram);
+
+    const QImage picture = PlotPicture(pic, over);
+    QCOMPARE(picture.size(), size);
+    QCOMPARE(picture.devicePixelRatio(), ratio);
+    QCOMPARE(picture.dotsPerMeterX(), dotsPerMeter);
+    QCOMPARE(picture.dotsPerMeterY(), dotsPerMeter);
+    QCOMPARE(picture.convertToFormat(QImage::Format_RGB32), diagram);
+    QCOMPARE(pic.screen(), shown); // the screen keeps the line
+    QCOMPARE(pic.DrawMode(), DrawMode::CopyPen);
+
+    // Without anything over it, the picture is the screen; before a plot the empty area.
+    QCOMPARE(PlotPicture(pic).convertToFormat(QImage::Format_RGB32), shown);
+    Surface empty(677, 261, PlotBack, ratio);
+    const QImage blank = PlotPicture(empty);
+    QCOMPARE(blank.size(), size);
+    QCOMPARE(countColour(blank, PlotBack), size.width() * size.height());
+}
+
+void TestCommands::valuesAreTheTracedSamples() {
+    Panel p;
+    cmdPlot_Click(p.frmMain, p.picDiagram, p.settings);
+    const std::optional<QString> text = PlotValues(p.picDiagram, tracedAll(p.settings, 677));
+    QVERIFY(text);
+    QVERIFY(text->endsWith(u'\n'));
+    const QStringList lines = text->chopped(1).split(u'\n');
+    QCOMPARE(lines.size(), 1 + 677); // one per pixel column
+    QCOMPARE(lines[0], QString("x\tcurve 1\tcurve 2\tcurve 3"));
+    for (int i = 0; i < 677; ++i) {
+        const QStringList cells = lines[i + 1].split(u'\t');
+        QCOMPARE(cells.size(), 4);
+        const double x = sampleX677(i);
+        QVERIFY2(readBackNear(cells[0].toDouble(), x), qPrintable(lines[i + 1]));
+        for (int k = 1; k <= 3; ++k) {
+            QVERIFY2(readBackNear(cells[k].toDouble(), curveFormula(k, x)),
+                     qPrintable(QString("column %1, curve %2: %3").arg(i).arg(k).arg(cells[k])));
+        }
+    }
+    // The worked figures: x = 0 exactly, curve 2's first sample and its maximum, at i = 676.
+    QCOMPARE(lines[1], QString("0\t1\t0\t0"));
+    QVERIFY(readBackNear(lines[2].split(u'\t')[2].toDouble(), 0.006629428954));
+    QVERIFY(std::abs(lines[677].split(u'\t')[2].toDouble() - 21.34234847) < 5e-9);
+    QVERIFY(std::abs(lines[677].split(u'\t')[0].toDouble() - 3.994091500) < 5e-10);
+    // Plain numbers: digits, one point, a minus, and an exponent at most.
+    for (const QChar ch : *text) {
+        QVERIFY2(ch.isDigit() || QString("x curve\t\n.-e").contains(ch), qPrintable(QString(ch)));
+    }
+}
+
+void TestCommands::valuesFollowTheCurvesTraced_data() {
+    QTest::addColumn<int>("shownMask"); // bit k-1 for curve k
+    QTest::addColumn<QString>("header");
+    QTest::newRow("all") << 7 << "x\tcurve 1\tcurve 2\tcurve 3";
+    QTest::newRow("curve 2") << 2 << "x\tcurve 2";
+    QTest::newRow("curves 1 and 3") << 5 << "x\tcurve 1\tcurve 3";
+    QTest::newRow("none") << 0 << "x";
+}
+
+void TestCommands::valuesFollowTheCurvesTraced() {
+    QFETCH(int, shownMask);
+    QFETCH(QString, header);
+    Panel p;
+    for (int k = 1; k <= 3; ++k) {
+        p.settings.curveShown[std::size_t(k)] = (shownMask >> (k - 1)) & 1 ? -1 : 0;
+    }
+    cmdPlot_Click(p.frmMain, p.picDiagram, p.settings);
+    const std::optional<QString> text = PlotValues(p.picDiagram, tracedAll(p.settings, 677));
+    QVERIFY(text);
+    const QStringList lines = text->chopped(1).split(u'\n');
+    QCOMPARE(lines[0], header);
+    const int columns = int(header.count(u'\t')) + 1;
+    if (shownMask == 0) {
+        QCOMPARE(lines.size(), 1); // no curve, no sample
+        return;
+    }
+    QCOMPARE(lines.size(), 678);
+    for (const QString& line : lines) {
+        QCOMPARE(line.split(u'\t').size(), columns);
+    }
+    // Curve 3 alone among the shown in column 100: its own value there.
+    if (shownMask == 5) {
+        QVERIFY(
+            readBackNear(lines[101].split(u'\t')[2].toDouble(), curveFormula(3, sampleX677(100))));
+    }
+}
+
+void TestCommands::valuesInTheUsersDecimalSeparator() {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Panel p;
+    cmdPlot_Click(p.frmMain, p.picDiagram, p.settings);
+    const std::optional<QString> text = PlotValues(p.picDiagram, tracedAll(p.settings, 677));
+    QLocale::setDefault(before);
+    QVERIFY(text);
+    const QStringList lines = text->split(u'\n');
+    QVERIFY2(lines[2].startsWith("0,005908419"), qPrintable(lines[2]));
+    QVERIFY(!text->contains(u'.'));
+    // A German spreadsheet reads them as numbers: all digits, no grouping, to 1e-9.
+    const QLocale german(QLocale::German, QLocale::Germany);
+    bool ok = false;
+    QVERIFY(readBackNear(german.toDouble(lines[300].split(u'\t')[1], &ok),
+                         curveFormula(1, sampleX677(299))));
+    QVERIFY(ok);
+}
+
+void TestCommands::noValuesWithoutAPlot() {
+    Panel p;
+    QVERIFY(!PlotValues(p.picDiagram, std::nullopt));
+}

@@ -7,8 +7,10 @@
 #include "surface/surface_widget.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -54,6 +56,7 @@ private:
     void windowEvent();
     void crosshairKeys();
     QString checkPlotPicture();
+    QString closeMenu();
     void note(const QString& what);
     QString check() const;
 
@@ -66,6 +69,8 @@ private:
     // Evidence that the storm reached the program rather than bouncing off it.
     bool typedSomething = false, plotted = false, crosshairShown = false;
     bool keyboardCrosshairShown = false, comparedWithoutCrosshair = false;
+    bool comparedCopy = false;
+    QString copyBroken; // what a copy put on the clipboard that it should not have
     // The plot area's screen as it stood when no crosshair was on it since the last plot or
     // clear command; empty until then.
     QImage withoutCrosshair;
@@ -92,6 +97,21 @@ void TestStorm::storm() {
     }
     other = std::make_unique<QWidget>();
     other->resize(120, 80);
+    // A copy made while no command has run since the plot area last showed no crosshair
+    // must hold that very picture, whatever crosshair is on the screen at the time.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        if (!data || !data->hasImage() || commandRan || withoutCrosshair.isNull()) {
+            return;
+        }
+        comparedCopy = true;
+        const QImage copied =
+            qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_RGB32);
+        if (copied != withoutCrosshair && copyBroken.isEmpty()) {
+            copyBroken =
+                QStringLiteral("the copied picture is not the plot area without the crosshair");
+        }
+    });
     for (quint64 i = 0; i < events; ++i) {
         leftJustReleased = false;
         step();
@@ -103,6 +123,9 @@ void TestStorm::storm() {
         crosshairShown |= w->plotSurface().DrawMode() == DrawMode::XorPen;
         keyboardCrosshairShown |= w->keyboardCrosshair()->shown();
         QString broken = check();
+        if (broken.isEmpty()) {
+            broken = copyBroken;
+        }
         if (broken.isEmpty()) {
             broken = checkPlotPicture();
         }
@@ -121,6 +144,7 @@ void TestStorm::storm() {
                  qPrintable(QString("seed %1: no keyboard crosshair").arg(seed)));
         QVERIFY2(comparedWithoutCrosshair,
                  qPrintable(QString("seed %1: no picture was compared").arg(seed)));
+        QVERIFY2(comparedCopy, qPrintable(QString("seed %1: no copy was compared").arg(seed)));
     }
     // Exit comes last, the way a user ends the session: with the window back on the screen
     // and active, since the storm may have left it hidden, minimised or behind another.
@@ -210,6 +234,9 @@ void TestStorm::mouseEvent() {
              .arg(at.x())
              .arg(at.y()));
     leftJustReleased = type == QEvent::MouseButtonRelease && button == Qt::LeftButton;
+    if (const QString closed = closeMenu(); !closed.isEmpty()) {
+        note(closed);
+    }
 }
 
 void TestStorm::keyEvent() {
@@ -351,6 +378,33 @@ void TestStorm::crosshairKeys() {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
         QTest::keyClick(target, key, mods);
         typed << QString("%1%2").arg(mods ? "shift+" : "").arg(int(key), 0, 16);
+        // A copy with the crosshair shown, and now and then the plot area's menu, which
+        // the next keys go to (Escape closes it, a letter may copy).
+        switch (rng.bounded(8)) {
+        case 0:
+            QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+            typed << "ctrl+c";
+            break;
+        case 1: {
+            QTest::keyClick(target, rng.bounded(2) ? Qt::Key_Menu : Qt::Key_F10,
+                            rng.bounded(2) ? Qt::ShiftModifier : Qt::NoModifier);
+            typed << "menu or f10";
+            // A user closes the menu before anything else: with an item, or Escape.
+            if (QWidget* menu = QApplication::activePopupWidget()) {
+                static const Qt::Key choices[] = {Qt::Key_Escape, Qt::Key_P, Qt::Key_V, Qt::Key_B,
+                                                  Qt::Key_Return};
+                const Qt::Key choice = choices[rng.bounded(5)];
+                QTest::keyClick(menu, choice);
+                typed << QString("menu %1").arg(int(choice), 0, 16);
+                if (QApplication::activePopupWidget() == menu) {
+                    QTest::keyClick(menu, Qt::Key_Escape); // a disabled item's key
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
     }
     note("crosshair keys " + typed.join(' '));
 }
@@ -385,6 +439,24 @@ QString TestStorm::checkPlotPicture() {
         }
     }
     return {};
+}
+
+// The plot area's menu, if open, closed as a user closes it before anything else: with an
+// item's key, Return on the active one, or Escape. The storm's other events go straight to
+// their widgets and would pass an open menu by.
+QString TestStorm::closeMenu() {
+    QWidget* menu = QApplication::activePopupWidget();
+    if (!menu) {
+        return {};
+    }
+    static const Qt::Key choices[] = {Qt::Key_Escape, Qt::Key_P, Qt::Key_V, Qt::Key_B,
+                                      Qt::Key_Return};
+    const Qt::Key choice = choices[rng.bounded(5)];
+    QTest::keyClick(menu, choice);
+    if (QApplication::activePopupWidget() == menu) {
+        QTest::keyClick(menu, Qt::Key_Escape); // a disabled item's key
+    }
+    return QString("menu %1").arg(int(choice), 0, 16);
 }
 
 void TestStorm::note(const QString& what) {

@@ -86,6 +86,8 @@ private slots:
     void plotAndClearAsOnX11();
     void crosshairDragAsOnX11();
     void keyboardCrosshairAsOnX11();
+    void copyAsOnX11();
+    void copyMenuFromTheMouseAndTheKeys();
     void exitByAltE();
     void exitByTheCompositorsClose();
     void manyClosesAllEnd();
@@ -348,6 +350,122 @@ void TestWayland::keyboardCrosshairAsOnX11() {
                      "the plot without the crosshair");
     QVERIFY2(waylandShows(restored), qPrintable("Escape after the plot differs from X11: " +
                                                 difference(lastWayland, restored)));
+}
+
+// Ctrl+C while the left button holds the crosshair, read back with wl-paste through the
+// compositor as any other program reads the clipboard: the picture is the plot area as it
+// showed before the press, and the values are X11's, byte for byte.
+void TestWayland::copyAsOnX11() {
+    const QRect inner = plotInner();
+    QVERIFY(keys(QStringLiteral("alt+o")));
+    const QImage plotted =
+        settledOnX11([&](const QImage& s) { return count(s, inner, Red) > 100; }, "the plot");
+    QVERIFY2(waylandShows(plotted),
+             qPrintable("\"Print Plots\" differs from X11: " + difference(lastWayland, plotted)));
+    const QPoint at = inner.topLeft() + QPoint(300, 100);
+    QVERIFY(pointerTo(at));
+    QVERIFY(wl->press());
+    xApp->mouse({"mousedown", "1"});
+    QVERIFY(pointerTo(at + QPoint(4, 3)));
+    const QImage held =
+        settledOnX11([&](const QImage& s) { return count(s, inner, XorOverBackground) > 50; },
+                     "the crosshair while the button is held");
+    const QRegion cursor(
+        QRect(at + QPoint(4, 3) - QPoint(CursorSize, CursorSize), QSize(2, 2) * CursorSize));
+    QVERIFY2(waylandShows(held, cursor), qPrintable("the crosshair differs from X11: " +
+                                                    difference(lastWayland, held, cursor)));
+    QVERIFY(wl->key(QStringLiteral("ctrl+c")));
+    QVERIFY(!x->run("xdotool", {"key", "ctrl+c"}).isNull()); // the button stays down
+    QByteArray types;
+    QVERIFY2(eventually([&] {
+                 types = wl->run("wl-paste", {"--list-types"});
+                 return types.split('\n').contains("image/png") &&
+                        types.split('\n').contains("text/plain");
+             }),
+             qPrintable("wl-paste lists no picture and values: " + QString::fromUtf8(types)));
+    const QImage picture = QImage::fromData(wl->run("wl-paste", {"-t", "image/png"}), "PNG");
+    QCOMPARE(picture.size(), inner.size());
+    QVERIFY2(picture.convertToFormat(QImage::Format_RGB32) ==
+                 plotted.copy(inner).convertToFormat(QImage::Format_RGB32),
+             "the picture is not the plot area without the crosshair");
+    QVERIFY2(same(wl->screenshot().copy(wlClient), held, cursor),
+             "the screen lost the crosshair with the copy");
+    const QByteArray text = wl->run("wl-paste", {"-n", "-t", "text/plain"});
+    QCOMPARE(text.count('\n'), 678); // the header and 677 samples
+    QByteArray onX11;
+    QVERIFY(eventually([&] {
+        onX11 = x->run("xclip", {"-selection", "clipboard", "-t", "UTF8_STRING", "-o"}).toUtf8();
+        return !onX11.isEmpty();
+    }));
+    QCOMPARE(text, onX11);
+    QVERIFY(wl->release());
+    xApp->mouse({"mouseup", "1"});
+    QVERIFY(pointerAway());
+}
+
+// The plot area's menu on Wayland, a popup the compositor places: from a right click and
+// from Shift+F10, each item's result read back with wl-paste.
+void TestWayland::copyMenuFromTheMouseAndTheKeys() {
+    const QRect inner = plotInner();
+    QVERIFY(wl->key(QStringLiteral("alt+o")));
+    QImage plotted;
+    QVERIFY2(eventually(
+                 [&] {
+                     plotted = wl->screenshot().copy(wlClient);
+                     return count(plotted, inner, Red) > 100 && count(plotted, inner, Teal) > 100;
+                 },
+                 8000),
+             "Alt+O drew no curves");
+    auto offers = [&](bool picture, bool text) {
+        QByteArray types;
+        const bool ok = eventually([&] {
+            types = wl->run("wl-paste", {"--list-types"});
+            const QList<QByteArray> t = types.split('\n');
+            return t.contains("image/png") == picture && t.contains("text/plain") == text &&
+                   !t.contains("cleared/by-the-test");
+        });
+        if (!ok) {
+            qWarning("wl-paste lists: %s", types.constData());
+        }
+        return ok;
+    };
+    auto clear = [&] {
+        // wl-copy leaves a copy of itself behind as the owner, until another program takes
+        // the selection.
+        return !wl->run("wl-copy", {"-t", "cleared/by-the-test", "cleared"}).isNull() &&
+               eventually([&] {
+                   return wl->run("wl-paste", {"--list-types"}).contains("cleared/by-the-test");
+               });
+    };
+    auto menuShownBeside = [&](QPoint at) { // in the layout's pixels
+        const QRect beside(at + QPoint(8, 8), QSize(40, 10));
+        return eventually(
+            [&] { return wl->screenshot().copy(wlClient).copy(beside) != plotted.copy(beside); },
+            8000);
+    };
+    const QPoint at = inner.topLeft() + QPoint(120, 60);
+    QVERIFY(clear());
+    QVERIFY(wl->pointerTo(wlClient.topLeft() + at));
+    QVERIFY(wl->click(3));
+    QVERIFY2(menuShownBeside(at), "a right click opened no menu");
+    QVERIFY(wl->key(QStringLiteral("v")));
+    QVERIFY2(offers(false, true), "\"Copy Values\" did not copy the values alone");
+    QVERIFY(wl->pointerTo(Away));
+    QVERIFY2(eventually(
+                 [&] { return wl->screenshot().copy(wlClient).copy(inner) == plotted.copy(inner); },
+                 8000),
+             "the menu did not go");
+    // The right click gave the plot area the focus: Shift+F10 opens the menu in its middle.
+    QVERIFY(clear());
+    QVERIFY(wl->key(QStringLiteral("shift+F10")));
+    QVERIFY2(menuShownBeside(inner.topLeft() + QPoint(338, 130)), "Shift+F10 opened no menu");
+    QVERIFY(wl->key(QStringLiteral("Down Down Return")));
+    QVERIFY2(offers(true, true), "\"Copy Both\" did not copy the picture and the values");
+    QVERIFY(clear());
+    QVERIFY(wl->key(QStringLiteral("shift+F10")));
+    QVERIFY2(menuShownBeside(inner.topLeft() + QPoint(338, 130)), "Shift+F10 opened no menu");
+    QVERIFY(wl->key(QStringLiteral("Return")));
+    QVERIFY2(offers(true, false), "\"Copy Picture\" did not copy the picture alone");
 }
 
 void TestWayland::exitByAltE() {

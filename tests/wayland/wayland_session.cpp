@@ -262,6 +262,10 @@ bool WaylandSession::release() const {
     return input(QStringLiteral("up 1"));
 }
 
+bool WaylandSession::click(int n) const {
+    return input(QStringLiteral("down %1").arg(n)) && input(QStringLiteral("up %1").arg(n));
+}
+
 WaylandApp::WaylandApp(const WaylandSession& session, const QString& binary,
                        const QProcessEnvironment& env)
     : session_(session) {

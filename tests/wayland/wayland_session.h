@@ -54,6 +54,8 @@ public:
     bool pointerTo(QPoint at) const;
     bool press() const;
     bool release() const;
+    // A click of button n (1 left, 2 middle, 3 right): pressed and released.
+    bool click(int n) const;
 
 private:
     bool startBus();

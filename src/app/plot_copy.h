@@ -1,0 +1,70 @@
+// Copying out of the plot area: Ctrl+C (the desktop's Copy key sequence) while it has the
+// focus, and its context menu, from a right click or from the Menu key or Shift+F10. What
+// is copied comes from the window; this puts it on the clipboard.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+namespace telvaro {
+
+// What the copy takes from the window, each asked at the moment of a copy: the picture of
+// the plot area, its values (nullopt while there is no plot), whether there are values
+// (without making them), and where a menu opened from the keyboard points into the plot
+// area, in its widget's coordinates.
+struct CopySources {
+    std::function<QImage()> picture;
+    std::function<std::optional<QString>()> values;
+    std::function<bool()> hasValues;
+    std::function<QPoint()> keyboardAnchor;
+};
+
+// Installed as an event filter of the plot area's widget. The menu's items are "Copy
+// Picture", "Copy Values" (disabled while there are none) and "Copy Both", the last with
+// the Copy shortcut. A right click opens the menu when its button comes up, with no other
+// button held at any time of the click: the press never reaches a popup's grab, so the
+// plot area sees every release of every button, and a right click during a crosshair drag
+// does nothing. Nothing of the menu is made before it is first opened.
+class PlotCopy : public QObject {
+    Q_OBJECT
+public:
+    PlotCopy(QWidget* plot, CopySources sources);
+
+    // The three commands; each replaces what the clipboard held with one item.
+    void copyPicture();
+    void copyValues();
+    void copyBoth();
+
+    // The menu at a place of the plot area (its widget's coordinates); for a keyboard
+    // user its first item is active. Returns at once: the menu is a popup.
+    void openMenu(QPoint at, bool fromKeyboard);
+    // The menu, once it has been opened; null before.
+    QMenu* menu() const { return menu_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void put(bool picture, bool values);
+    void openKeyboardMenu();
+
+    QWidget* plot_;
+    CopySources sources_;
+    QAction* both_;
+    QMenu* menu_ = nullptr;
+    QAction* picture_ = nullptr;
+    QAction* values_ = nullptr;
+    bool rightAlone_ = false; // the right button went down with no other held
+    Qt::MouseButtons held_;   // the buttons held in the plot area
+};
+
+} // namespace telvaro
