@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace telvaro {
 
+class CurveSound;
 class FrameWatch;
 class ParameterFields;
 class PlotAccessibility;
@@ -58,6 +59,8 @@ public:
     // The crosshair driven from the plot area's keys; its spokenReadoutChanged signal says
     // what a screen reader should hear of it.
     KeyboardCrosshair* keyboardCrosshair() const { return keyboardCrosshair_; }
+    // The plot area heard: Space plays a curve, steps along one sound its samples.
+    CurveSound* curveSound() const { return curveSound_; }
 
     // Moves and sizes the window's outer rectangle, in twips from the primary monitor's
     // top-left corner.
@@ -99,6 +102,7 @@ private:
     PlotSettings settings_;
     std::unique_ptr<Crosshair> crosshair_;
     KeyboardCrosshair* keyboardCrosshair_ = nullptr;
+    CurveSound* curveSound_ = nullptr;
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;
