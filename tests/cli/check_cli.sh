@@ -52,7 +52,8 @@ for line in "Options:" \
             "  Left, Right, Up, Down  one pixel; ten with Shift" \
             "  Home, End              to the left or the right edge" \
             "  Page Up, Page Down     to the top or the bottom edge" \
-            "  Escape                 take the crosshair away"; do
+            "  Escape                 take the crosshair away" \
+            "  Space                  after a plot, play the followed curve (or curve 1) as"; do
     grep -qxF -- "$line" "$scratch/out" || fail "--help has no line '$line'"
 done
 grep -q '^  1, 2, 3  *after a plot, the horizontal line onto curve 1, 2 or 3' "$scratch/out" ||
