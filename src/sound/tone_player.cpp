@@ -36,7 +36,6 @@ constexpr double FadeSeconds = 0.004; // rise and fall of every tone, so none cl
 struct PulseSimple {
     decltype(&pa_simple_new) open = nullptr;
     decltype(&pa_simple_write) write = nullptr;
-    decltype(&pa_simple_drain) drain = nullptr;
     decltype(&pa_simple_flush) flush = nullptr;
     decltype(&pa_simple_get_latency) latency = nullptr;
     decltype(&pa_simple_free) close = nullptr;
@@ -48,11 +47,10 @@ struct PulseSimple {
         }
         open = reinterpret_cast<decltype(open)>(library.resolve("pa_simple_new"));
         write = reinterpret_cast<decltype(write)>(library.resolve("pa_simple_write"));
-        drain = reinterpret_cast<decltype(drain)>(library.resolve("pa_simple_drain"));
         flush = reinterpret_cast<decltype(flush)>(library.resolve("pa_simple_flush"));
         latency = reinterpret_cast<decltype(latency)>(library.resolve("pa_simple_get_latency"));
         close = reinterpret_cast<decltype(close)>(library.resolve("pa_simple_free"));
-        return open && write && drain && flush && latency && close;
+        return open && write && flush && latency && close;
     }
 };
 
@@ -209,12 +207,23 @@ void TonePlayer::Shared::run() {
             heardFrames = std::max<std::int64_t>(
                 0, written - std::int64_t(ahead == pa_usec_t(-1) ? 0 : ahead * Rate / 1000000));
         }
-        const bool completed = written >= synth.total() && !failed;
+        bool completed = written >= synth.total() && !failed;
         int error = 0;
-        if (completed && wanted == r.id) {
-            pulse.drain(stream, &error);
-        } else {
-            pulse.flush(stream, &error); // what the server still holds is never heard
+        // What the server still holds is waited out a few milliseconds at a time rather
+        // than drained: a stop still cuts it short, and some servers tell of a drain only
+        // long after the last sample has been heard.
+        if (completed) {
+            const pa_usec_t ahead = pulse.latency(stream, &error);
+            const auto end = std::chrono::steady_clock::now() +
+                             std::chrono::microseconds(
+                                 ahead == pa_usec_t(-1) ? 0 : std::min<pa_usec_t>(ahead, 1000000));
+            while (wanted == r.id && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (wanted != r.id) {
+            completed = false;
+            pulse.flush(stream, &error); // never heard
         }
         playing = 0;
         if (failed) {

@@ -126,6 +126,7 @@ void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
     const std::vector<Stretch> heard = waitForStretches(1, before, 15000);
     QCOMPARE(heard.size(), std::size_t(1));
     const Stretch sweep = heard.front();
+    qInfo("heard %.0f ms after Space was sent", double(sweep.begin - before) * 1000 / SoundRate);
     QVERIFY2(std::abs(sweep.seconds() - 3.0) <= 0.3,
              qPrintable(QString("the sweep lasted %1 s").arg(sweep.seconds())));
 

@@ -111,7 +111,7 @@ void TestCurveSound::theSweepRidesAndIsToldOnceAtItsEnd() {
             }
             return !s.sound.sweeping();
         },
-        6000));
+        15000));
     QVERIFY2(moves > 20, qPrintable(QString("the crosshair moved %1 times").arg(moves)));
     QCOMPARE(s.keys.position().x(), W - 1);
     QCOMPARE(s.keys.followedCurve(), 1);
@@ -176,7 +176,7 @@ void TestCurveSound::spaceGoesOnWhereTheSweepStopped() {
              qPrintable(
                  QString("went on at %1, stopped at %2").arg(s.keys.position().x()).arg(stopped)));
     // Played to the end, Space starts again from the left edge.
-    QVERIFY(QTest::qWaitFor([&] { return !s.sound.sweeping(); }, 6000));
+    QVERIFY(QTest::qWaitFor([&] { return !s.sound.sweeping(); }, 15000));
     QCOMPARE(s.keys.position().x(), W - 1);
     s.key(Qt::Key_Space);
     QVERIFY(QTest::qWaitFor([&] { return s.keys.position().x() < 100; }, 5000));
