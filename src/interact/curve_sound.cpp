@@ -40,7 +40,7 @@ void CurveSound::space() {
     const TracedCurves* traced = keys_.traced();
     const int curve = keys_.shown() && keys_.followedCurve() != 0 ? keys_.followedCurve() : 1;
     if (!traced || !traced->traced[std::size_t(curve)]) {
-        player_.play({Note{NothingHereHz, 0}}, NothingHereSeconds, false);
+        spaceId_ = player_.play({Note{NothingHereHz, 0}}, NothingHereSeconds, false);
         return;
     }
     const int last = picDiagram_.pixelWidth() - 1;
@@ -54,7 +54,7 @@ void CurveSound::space() {
     p.firstColumn = s.firstColumn;
     p.column = -1;
     p.secondsPerNote = s.secondsPerNote;
-    p.id = player_.play(std::move(s.notes), s.secondsPerNote, true);
+    p.id = spaceId_ = player_.play(std::move(s.notes), s.secondsPerNote, true);
     sweep_ = p;
     resume_.reset();
 }
@@ -115,7 +115,8 @@ void CurveSound::noDevice(std::uint64_t id) {
     if (sweep_ && sweep_->id == id) {
         sweep_.reset();
     }
-    if (!missingTold_) {
+    // Told for Space only: a step's readout is not to be talked over by it.
+    if (id == spaceId_ && !missingTold_) {
         missingTold_ = true;
         emit spokenMessage(QStringLiteral("No sound device"));
     }

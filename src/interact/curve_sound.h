@@ -27,8 +27,9 @@ namespace telvaro {
 // - any key, a mouse press in the plot area and the focus leaving it (the window losing it
 //   too) stop the sweep; the key then does what it does (Space only stops);
 // - a step of the crosshair along a followed curve plays ScrubSeconds of its sample.
-// Without a sound device, the readout says "No sound device", once until a tone has been
-// heard again, and the keys go on working.
+// Without a sound device, Space is answered with "No sound device", once until a tone has
+// been heard again (a step's tone that finds none says nothing: its readout is told), and
+// the keys go on working.
 class CurveSound : public QObject {
     Q_OBJECT
 public:
@@ -69,6 +70,7 @@ private:
     QTimer rideTimer_;
     std::optional<Playing> sweep_;
     std::optional<int> resume_; // where the last sweep was stopped
+    std::uint64_t spaceId_ = 0; // the last play Space asked for
     bool missingTold_ = false;
 };
 

@@ -111,6 +111,7 @@ class Session:
         for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
             self.env[name] = self._dir(name.lower())
         self.log = None
+        self.start_sound(server=False)  # no tone of a run reaches the user's sound server
 
     def _dir(self, name):
         path = os.path.join(self.base, name)

@@ -1,10 +1,10 @@
 // The test's own PulseAudio, its recording, and what a test reads out of a recording.
 #include "sound_server.h"
 
+#include "x_session.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 
 #include <cmath>
 #include <optional>
@@ -12,30 +12,6 @@
 namespace telvaro::e2e {
 
 namespace {
-
-// Polls fn every stepMs until it is true or timeoutMs have passed.
-template <class F>
-bool eventually(F fn, int timeoutMs, int stepMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!fn()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QThread::msleep(unsigned(stepMs));
-    }
-    return true;
-}
-
-void end(std::unique_ptr<QProcess>& p) {
-    if (p && p->state() != QProcess::NotRunning) {
-        p->terminate();
-        if (!p->waitForFinished(3000)) {
-            p->kill();
-            p->waitForFinished(2000);
-        }
-    }
-}
 
 QProcessEnvironment withConfig(QProcessEnvironment env, const QString& dir, const QString& server) {
     QFile conf(dir + QStringLiteral("/client.conf"));

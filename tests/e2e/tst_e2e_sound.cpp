@@ -54,6 +54,8 @@ private slots:
 
 private:
     bool startWith(const QProcessEnvironment& env);
+    // A sound server, its recording, and the program on it with a plot and the focus.
+    void startOnASoundServer();
     void plotAndFocus();
     // Waits until `count` stretches of sound from `from` on have ended; they, or what came.
     std::vector<Stretch> waitForStretches(std::size_t count, std::int64_t from, int timeoutMs);
@@ -85,6 +87,15 @@ bool TestSoundEndToEnd::startWith(const QProcessEnvironment& env) {
     return app->waitForWindow();
 }
 
+void TestSoundEndToEnd::startOnASoundServer() {
+    sound = std::make_unique<SoundServer>();
+    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
+    rec = std::make_unique<Recording>(*sound);
+    QVERIFY2(rec->ok(), "parec did not record");
+    QVERIFY(startWith(sound->clientEnvironment(x->environment())));
+    plotAndFocus();
+}
+
 void TestSoundEndToEnd::plotAndFocus() {
     app->key(QStringLiteral("alt+o"));
     const QRect inner(app->clientRect().topLeft() + InnerAt, QSize(InnerW, 261));
@@ -111,12 +122,7 @@ std::vector<Stretch> TestSoundEndToEnd::waitForStretches(std::size_t count, std:
 }
 
 void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
-    sound = std::make_unique<SoundServer>();
-    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
-    rec = std::make_unique<Recording>(*sound);
-    QVERIFY2(rec->ok(), "parec did not record");
-    QVERIFY(startWith(sound->clientEnvironment(x->environment())));
-    plotAndFocus();
+    startOnASoundServer();
     QVERIFY(!QTest::currentTestFailed());
     // Escape takes the crosshair away again: the sweep starts at the left edge.
     app->key(QStringLiteral("Escape"));
@@ -172,12 +178,7 @@ void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
 }
 
 void TestSoundEndToEnd::escapeSilencesAndSpaceGoesOnFromThere() {
-    sound = std::make_unique<SoundServer>();
-    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
-    rec = std::make_unique<Recording>(*sound);
-    QVERIFY2(rec->ok(), "parec did not record");
-    QVERIFY(startWith(sound->clientEnvironment(x->environment())));
-    plotAndFocus();
+    startOnASoundServer();
     QVERIFY(!QTest::currentTestFailed());
     app->key(QStringLiteral("Escape"));
     rec->take(0);
@@ -234,12 +235,7 @@ void TestSoundEndToEnd::escapeSilencesAndSpaceGoesOnFromThere() {
 }
 
 void TestSoundEndToEnd::eachStepAlongTheCurveSoundsItsSample() {
-    sound = std::make_unique<SoundServer>();
-    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
-    rec = std::make_unique<Recording>(*sound);
-    QVERIFY2(rec->ok(), "parec did not record");
-    QVERIFY(startWith(sound->clientEnvironment(x->environment())));
-    plotAndFocus(); // ends with the crosshair at the left edge, following nothing
+    startOnASoundServer(); // ends with the crosshair at the left edge, following nothing
     QVERIFY(!QTest::currentTestFailed());
     struct Step {
         const char* key;

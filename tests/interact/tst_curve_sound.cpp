@@ -214,11 +214,20 @@ void TestCurveSound::noSoundDeviceIsToldOnce() {
     qputenv("PULSE_SERVER", ("unix:" + dir.filePath("nothing-listens")).toLocal8Bit());
     Stand s;
     s.plot();
+    // Steps along a curve: their tones find no device, and their readouts are told
+    // instead of it.
+    s.key(Qt::Key_1);
+    s.key(Qt::Key_Right);
+    QTest::qWait(300);
+    QCOMPARE(s.message.count(), 0);
+    QCOMPARE(s.spoken.count(), 2);
+    s.key(Qt::Key_Escape);
     s.key(Qt::Key_Space);
     QVERIFY(s.message.wait(5000));
     QCOMPARE(s.message.at(0).at(0).toString(), QString("No sound device"));
     QVERIFY(!s.sound.sweeping());
-    // Again, and steps along the curve: not told again, and the keys go on working.
+    // Again, and steps along the curve (their tones find no device either, but say
+    // nothing): not told again, and the keys go on working.
     s.key(Qt::Key_Space);
     s.key(Qt::Key_1);
     s.key(Qt::Key_Right);
@@ -227,7 +236,7 @@ void TestCurveSound::noSoundDeviceIsToldOnce() {
     QCOMPARE(s.message.count(), 1);
     QVERIFY(s.keys.shown());
     QCOMPARE(s.keys.followedCurve(), 1);
-    QCOMPARE(s.keys.position().x(), W / 2 + 1);
+    QCOMPARE(s.keys.position().x(), W / 2 + 2);
     qputenv("PULSE_SERVER", was);
 }
 

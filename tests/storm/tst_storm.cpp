@@ -7,10 +7,10 @@
 // failure.
 #include "app/main_window.h"
 #include "e2e/sound_server.h"
+#include "e2e/x_session.h"
 #include "surface/surface_widget.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -147,12 +147,13 @@ void TestStorm::storm() {
     recording.take(0);
     const std::int64_t closed = recording.frames();
     const std::int64_t quiet = closed + telvaro::e2e::SoundRate / 20;
-    QElapsedTimer waited;
-    waited.start();
-    while (recording.frames() < quiet + telvaro::e2e::SoundRate / 2 && waited.elapsed() < 10000) {
-        recording.take(20);
-    }
-    QVERIFY2(recording.frames() >= quiet + telvaro::e2e::SoundRate / 2, "the recording stopped");
+    QVERIFY2(telvaro::e2e::eventually(
+                 [&] {
+                     recording.take(20);
+                     return recording.frames() >= quiet + telvaro::e2e::SoundRate / 2;
+                 },
+                 10000, 1),
+             "the recording stopped");
     QVERIFY2(telvaro::e2e::rmsOf(recording.left, quiet, recording.frames()) +
                      telvaro::e2e::rmsOf(recording.right, quiet, recording.frames()) <
                  0.001,
