@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the debug build (warnings
 # are errors) with all tests, then the sanitizer build with all but the
-# end-to-end tests, then the release build's Debian package with its own tests.
+# end-to-end tests, then the Debian package, built twice with dpkg-buildpackage from
+# copies of the tree, with its own tests.
 # Exits with CTest's status: non-zero when any of the three runs failed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,7 +15,5 @@ ctest --preset debug -j "$jobs" || status=$?
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" || status=$?
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target package
 ctest --preset package -j "$jobs" || status=$?
 exit $status
