@@ -37,6 +37,9 @@ void CurveSound::space() {
         stop();
         return;
     }
+    if (keys_.mouseHeld()) {
+        return; // the mouse has the crosshair, and the keys do nothing
+    }
     const TracedCurves* traced = keys_.traced();
     const int curve = keys_.shown() && keys_.followedCurve() != 0 ? keys_.followedCurve() : 1;
     if (!traced || !traced->traced[std::size_t(curve)]) {

@@ -26,7 +26,8 @@ namespace telvaro {
 //   low "nothing here" tone;
 // - any key, a mouse press in the plot area and the focus leaving it (the window losing it
 //   too) stop the sweep; the key then does what it does (Space only stops);
-// - a step of the crosshair along a followed curve plays ScrubSeconds of its sample.
+// - a step of the crosshair along a followed curve plays ScrubSeconds of its sample;
+// - while a mouse button holds the crosshair, Space does nothing.
 // Without a sound device, Space is answered with "No sound device", once until a tone has
 // been heard again (a step's tone that finds none says nothing: its readout is told), and
 // the keys go on working.

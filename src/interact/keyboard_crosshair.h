@@ -84,6 +84,8 @@ public:
     const TracedCurves* traced() const { return plotted_ ? &plotted_->traced : nullptr; }
 
     bool shown() const { return shown_; }
+    // Whether a mouse button is held in the plot area: the mouse has the crosshair.
+    bool mouseHeld() const { return mouseHeld_; }
     // Where the crosshair is, or will show on the next key: a logical pixel of the inner
     // area. While a curve is followed, the row its value falls in.
     QPoint position() const;

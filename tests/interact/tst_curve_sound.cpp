@@ -183,22 +183,25 @@ void TestCurveSound::spaceGoesOnWhereTheSweepStopped() {
 }
 
 void TestCurveSound::nothingHere_data() {
-    QTest::addColumn<int>("plotted"); // 0 nothing, 1 curve 1 hidden
+    QTest::addColumn<int>("plotted"); // 0 nothing, 1 curve 1 hidden, 2 all shown
     QTest::addColumn<QString>("keys");
     QTest::newRow("before a plot") << 0 << "";
     QTest::newRow("curve 1 not drawn, none followed") << 1 << "";
     QTest::newRow("curve 1 not drawn, the crosshair shown") << 1 << "Home";
+    QTest::newRow("a mouse button held") << 2 << "press";
 }
 
 void TestCurveSound::nothingHere() {
     QFETCH(int, plotted);
     QFETCH(QString, keys);
     Stand s;
-    if (plotted == 1) {
-        s.plot(false);
+    if (plotted > 0) {
+        s.plot(plotted == 2);
     }
     if (keys == "Home") {
         s.key(Qt::Key_Home);
+    } else if (keys == "press") {
+        QTest::mousePress(s.widget, Qt::LeftButton, {}, QPoint(300, 100));
     }
     const bool shown = s.keys.shown();
     s.key(Qt::Key_Space);
