@@ -56,6 +56,8 @@ private:
     bool startWith(const QProcessEnvironment& env);
     // A sound server, its recording, and the program on it with a plot and the focus.
     void startOnASoundServer();
+    // Escape, then Space: a sweep from the left edge. The recording's length before it.
+    std::int64_t spaceFromTheLeftEdge();
     void plotAndFocus();
     // Waits until `count` stretches of sound from `from` on have ended; they, or what came.
     std::vector<Stretch> waitForStretches(std::size_t count, std::int64_t from, int timeoutMs);
@@ -96,6 +98,15 @@ void TestSoundEndToEnd::startOnASoundServer() {
     plotAndFocus();
 }
 
+std::int64_t TestSoundEndToEnd::spaceFromTheLeftEdge() {
+    // Escape takes the crosshair away again: the sweep starts at the left edge.
+    app->key(QStringLiteral("Escape"));
+    rec->take(0);
+    const std::int64_t before = rec->frames();
+    app->key(QStringLiteral("space"));
+    return before;
+}
+
 void TestSoundEndToEnd::plotAndFocus() {
     app->key(QStringLiteral("alt+o"));
     const QRect inner(app->clientRect().topLeft() + InnerAt, QSize(InnerW, 261));
@@ -124,11 +135,7 @@ std::vector<Stretch> TestSoundEndToEnd::waitForStretches(std::size_t count, std:
 void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
     startOnASoundServer();
     QVERIFY(!QTest::currentTestFailed());
-    // Escape takes the crosshair away again: the sweep starts at the left edge.
-    app->key(QStringLiteral("Escape"));
-    rec->take(0);
-    const std::int64_t before = rec->frames();
-    app->key(QStringLiteral("space"));
+    const std::int64_t before = spaceFromTheLeftEdge();
     const std::vector<Stretch> heard = waitForStretches(1, before, 15000);
     QCOMPARE(heard.size(), std::size_t(1));
     const Stretch sweep = heard.front();
@@ -180,10 +187,7 @@ void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
 void TestSoundEndToEnd::escapeSilencesAndSpaceGoesOnFromThere() {
     startOnASoundServer();
     QVERIFY(!QTest::currentTestFailed());
-    app->key(QStringLiteral("Escape"));
-    rec->take(0);
-    const std::int64_t before = rec->frames();
-    app->key(QStringLiteral("space"));
+    const std::int64_t before = spaceFromTheLeftEdge();
     // Once a second of the sweep has been heard, Escape.
     std::int64_t onset = -1;
     QVERIFY2(eventually(
