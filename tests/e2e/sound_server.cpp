@@ -7,11 +7,20 @@
 #include <QFile>
 
 #include <cmath>
+#include <csignal>
 #include <optional>
+
+#include <sys/prctl.h>
 
 namespace telvaro::e2e {
 
 namespace {
+
+// A server or a recorder that goes with the test, even with one that crashes or is
+// killed: it would otherwise outlive it for good.
+void endWithTheTest(QProcess& p) {
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 
 QProcessEnvironment withConfig(QProcessEnvironment env, const QString& dir, const QString& server) {
     QFile conf(dir + QStringLiteral("/client.conf"));
@@ -43,6 +52,7 @@ SoundServer::SoundServer() {
     server_ = std::make_unique<QProcess>();
     server_->setProcessEnvironment(env);
     server_->setProcessChannelMode(QProcess::MergedChannels);
+    endWithTheTest(*server_);
     // -n: none of the machine's own configuration; as root, it runs all the same (with a
     // warning) as long as it is not told to be the system's server.
     server_->start(QStringLiteral("pulseaudio"),
@@ -84,6 +94,7 @@ QProcessEnvironment SoundServer::noServerEnvironment(QProcessEnvironment env, co
 
 Recording::Recording(const SoundServer& server) {
     parec_ = std::make_unique<QProcess>();
+    endWithTheTest(*parec_);
     parec_->setProcessEnvironment(
         server.clientEnvironment(QProcessEnvironment::systemEnvironment()));
     parec_->start(QStringLiteral("parec"),
