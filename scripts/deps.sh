@@ -5,9 +5,11 @@
 set -euo pipefail
 
 # libwayland-dev (with wayland-scanner) and libxkbcommon-dev build the tests' Wayland input
-# driver, which every configuration builds with the tests.
+# driver, which every configuration builds with the tests; libpulse-dev gives the sound
+# player the sound server's client headers (the library itself is loaded when it plays).
 build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugins libgl-dev libx11-dev libbenchmark-dev fonts-dejavu-core fonts-liberation2
-            libwayland-dev libxkbcommon-dev)
+            libwayland-dev libxkbcommon-dev
+            libpulse-dev)
 # The tests also run the program as desktops do: under the window managers of Openbox,
 # GNOME (mutter), Xfce (xfwm4), KDE Plasma (kwin_x11 with its Breeze frames), fluxbox and
 # GNOME Flashback (metacity, with its compositor), on two monitors (xrandr), with composed
@@ -17,13 +19,14 @@ build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugi
 # headless sway, screenshots by grim); and help2man reads the command line's answers
 # into a manual page. The Debian package is built with debhelper, its second build in a
 # locale of its own (locales), its autopkgtest run (autopkgtest; xauth for xvfb-run) and
-# the window found in sway's tree (jq).
+# the window found in sway's tree (jq). The curve heard plays on a PulseAudio of the
+# tests' own, recorded with parec.
 test_pkgs=(xvfb xdotool desktop-file-utils openbox mutter xfwm4 kwin-x11 kwin-style-breeze
            fluxbox metacity x11-xserver-utils
            x11-utils xclip libx11-data lintian dpkg-dev appstream at-spi2-core python3-pyatspi
            dbus-daemon qt6-gtk-platformtheme qt6ct orca speech-dispatcher
            speech-dispatcher-espeak-ng espeak-ng help2man qt6-wayland sway grim
-           debhelper locales autopkgtest xauth jq)
+           debhelper locales autopkgtest xauth jq pulseaudio pulseaudio-utils)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;

@@ -52,7 +52,9 @@ QString EmptyGridDescription() {
 QString WithCrosshairKeys(const QString& description) {
     return description +
            QStringLiteral(". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it "
-                          "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it.");
+                          "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it.") +
+           QStringLiteral(" Space plays the curve as a tone, high for high values, from the "
+                          "crosshair to the right edge, and any key stops it.");
 }
 
 } // namespace telvaro

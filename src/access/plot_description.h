@@ -20,7 +20,8 @@ QString EmptyGridDescription();
 
 // A description followed by the sentence that tells the plot area's keys:
 // "<description>. Arrow keys move a crosshair, Home, End, Page Up and Page Down take it to
-// the edges, 1, 2 and 3 put it on a curve, and Escape hides it."
+// the edges, 1, 2 and 3 put it on a curve, and Escape hides it. Space plays the curve as a
+// tone, high for high values, from the crosshair to the right edge, and any key stops it."
 QString WithCrosshairKeys(const QString& description);
 
 } // namespace telvaro

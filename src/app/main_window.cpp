@@ -13,6 +13,7 @@
 #include "commands/copy_out.h"
 #include "desktop/frame_watch.h"
 #include "desktop/panel_style.h"
+#include "interact/curve_sound.h"
 #include "interact/key_filter.h"
 #include "pictures/stored_pictures.h"
 #include "surface/fonts.h"
@@ -111,7 +112,9 @@ frmMain::~frmMain() {
     // The fields go before their filter could hear of it: no tint is set on a field that
     // is being destroyed.
     delete fields_;
-    // Nor does the keyboard crosshair outlive the crosshair it drives.
+    // Nor does the sound outlive the keyboard crosshair it rides, nor that the crosshair it
+    // drives; the sound is silent once it has gone.
+    delete curveSound_;
     delete keyboardCrosshair_;
 }
 
@@ -292,6 +295,11 @@ void frmMain::wire() {
     connect(keyboardCrosshair_, &KeyboardCrosshair::spokenReadoutChanged, plotAccessibility_,
             &PlotAccessibility::setReadout);
     keyboardCrosshair_->setSpokenWhen([] { return QAccessible::isActive(); });
+    // The curves heard: installed after the keyboard crosshair, it hears the keys first.
+    curveSound_ = new CurveSound(*keyboardCrosshair_, plotSurface(), this);
+    picDiagram_->installEventFilter(curveSound_);
+    connect(curveSound_, &CurveSound::spokenMessage, plotAccessibility_,
+            &PlotAccessibility::setReadout);
     WireMouseToCrosshair(*picDiagram_, *crosshair_);
     // The picture is the diagram alone: a crosshair on the screen stays there, and out of it.
     plotCopy_ = new PlotCopy(

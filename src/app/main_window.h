@@ -23,6 +23,7 @@ class QPushButton;
 
 namespace telvaro {
 
+class CurveSound;
 class FrameWatch;
 class ParameterFields;
 class PlotCopy;
@@ -61,6 +62,8 @@ public:
     KeyboardCrosshair* keyboardCrosshair() const { return keyboardCrosshair_; }
     // Ctrl+C and the context menu of the plot area.
     PlotCopy* plotCopy() const { return plotCopy_; }
+    // The plot area heard: Space plays a curve, steps along one sound its samples.
+    CurveSound* curveSound() const { return curveSound_; }
 
     // Moves and sizes the window's outer rectangle, in twips from the primary monitor's
     // top-left corner.
@@ -104,6 +107,7 @@ private:
     KeyboardCrosshair* keyboardCrosshair_ = nullptr;
     std::optional<TracedCurves> traced_; // what the plot on the screen traced, if any
     PlotCopy* plotCopy_ = nullptr;
+    CurveSound* curveSound_ = nullptr;
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;

@@ -172,7 +172,36 @@ bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
     }
     picDiagram_MouseMove(crosshair_, LeftButton, 0, x_, y_);
     update();
+    if (followed_ != 0 && horizontal && !speechHeld_) {
+        emit steppedOnCurve(followed_, p.x());
+    }
     return true;
+}
+
+bool KeyboardCrosshair::showOnCurve(int k, int column) {
+    if (mouseHeld_ || k < 1 || k > 3) {
+        return false;
+    }
+    const Surface& pic = crosshair_.picDiagram;
+    const QPoint was = position();
+    pixel_ = QPoint(std::clamp(column, 0, pic.pixelWidth() - 1), was.y());
+    static constexpr CrosshairKey keys[] = {CrosshairKey::Curve1, CrosshairKey::Curve2,
+                                            CrosshairKey::Curve3};
+    if (!key(keys[k - 1])) {
+        pixel_ = was;
+        return false;
+    }
+    return true;
+}
+
+void KeyboardCrosshair::holdSpeech(bool hold) {
+    if (speechHeld_ == hold) {
+        return;
+    }
+    speechHeld_ = hold;
+    if (!hold && shown_) {
+        update();
+    }
 }
 
 void KeyboardCrosshair::place(QPoint p) {
@@ -199,7 +228,7 @@ void KeyboardCrosshair::release() {
 
 void KeyboardCrosshair::update() {
     // Five numbers put into words on every key are a tenth of a move: not for nobody.
-    if (shown_ && heard_ && !heard_()) {
+    if (shown_ && ((heard_ && !heard_()) || speechHeld_)) {
         return;
     }
     QString text;

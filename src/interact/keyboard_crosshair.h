@@ -73,8 +73,19 @@ public:
     bool key(CrosshairKey key, bool shift = false);
     // Takes the crosshair away (MouseUp), if it is shown.
     void release();
+    // Shows the crosshair on curve k's sample in that column and follows the curve, as
+    // the curve key would there; false where the curve has no sample or the mouse holds
+    // the crosshair.
+    bool showOnCurve(int k, int column);
+    // While held, moves are not told (a tone that plays would be talked over); released,
+    // where the crosshair then is, is told once.
+    void holdSpeech(bool hold);
+    // What the plot on the screen traced, or null before the first plot and after a clear.
+    const TracedCurves* traced() const { return plotted_ ? &plotted_->traced : nullptr; }
 
     bool shown() const { return shown_; }
+    // Whether a mouse button is held in the plot area: the mouse has the crosshair.
+    bool mouseHeld() const { return mouseHeld_; }
     // Where the crosshair is, or will show on the next key: a logical pixel of the inner
     // area. While a curve is followed, the row its value falls in.
     QPoint position() const;
@@ -96,6 +107,9 @@ signals:
     // only while a curve is followed. Emitted with "" when the crosshair goes away. Not
     // emitted for a move while setSpokenWhen's test says nobody hears it.
     void spokenReadoutChanged(const QString& text);
+    // A key moved the crosshair along curve k (Left, Right, Home, End, or the curve's own
+    // key) to that pixel column. Not emitted while speech is held.
+    void steppedOnCurve(int k, int column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,6 +134,7 @@ private:
     float followedValue_ = 0;
     bool shown_ = false;
     bool mouseHeld_ = false;
+    bool speechHeld_ = false;
     float x_ = 0, y_ = 0; // what the handlers were last given
     std::function<bool()> heard_;
 };

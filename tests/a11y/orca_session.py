@@ -111,6 +111,7 @@ class Session:
         for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
             self.env[name] = self._dir(name.lower())
         self.log = None
+        self.start_sound(server=False)  # no tone of a run reaches the user's sound server
 
     def _dir(self, name):
         path = os.path.join(self.base, name)
@@ -188,6 +189,35 @@ class Session:
                   + self.output_of("orca"), file=sys.stderr)
             return False
         return bool(ready)
+
+    def start_sound(self, server=True):
+        """The program's sound: on a PulseAudio of the run's own (a null sink, a socket,
+        a runtime directory and a home of its own), or, with server False, an address
+        where none listens. Neither starts a server of the client's own."""
+        config = os.path.join(self._dir("pulse-client"), "client.conf")
+        with open(config, "w") as f:
+            f.write("autospawn = no\n")
+        socket = os.path.join(self.base, "pulse.sock")
+        self.env["PULSE_CLIENTCONFIG"] = config
+        self.env["PULSE_SERVER"] = "unix:" + socket
+        if not server:
+            return True
+        env = dict(self.env, XDG_RUNTIME_DIR=self._dir("pulse-runtime"),
+                   HOME=self._dir("pulse-home"))
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env.pop("DISPLAY", None)
+        out = open(os.path.join(self.base, "pulse.out"), "w")
+        pulse = subprocess.Popen(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+             "--use-pid-file=false", "--system=false", "--log-target=stderr",
+             "-L", "module-null-sink sink_name=graph rate=44100 channels=2",
+             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket],
+            env=env, stdout=out, stderr=subprocess.STDOUT)
+        out.close()
+        self.processes.append(pulse)
+        return bool(wait(lambda: pulse.poll() is not None or subprocess.run(
+            ["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL).returncode == 0, 10) and pulse.poll() is None)
 
     def launch(self, argv):
         return self._start(argv, "app")

@@ -5,6 +5,8 @@ Usage: /usr/bin/python3 tst_orca.py fields   /path/to/telvaro
        /usr/bin/python3 tst_orca.py keyboard /path/to/telvaro
        /usr/bin/python3 tst_orca.py readouts /path/to/telvaro
        /usr/bin/python3 tst_orca.py menu     /path/to/telvaro
+       /usr/bin/python3 tst_orca.py sweep    /path/to/telvaro
+       /usr/bin/python3 tst_orca.py nosound  /path/to/telvaro
 
 fields:   Tab from start through the five fields: each field's label is spoken the first
           time, and the plot area is spoken with its role.
@@ -19,6 +21,10 @@ readouts: after "Print Plots", the plot area reached by Tab, then Right, 2 and R
           Escape gives the plot area back. Home as the first key then shows the
           crosshair at the left edge, and 1 puts it on curve 1 there, where every value
           is a whole number, heard without a point. Tab goes on to the next control.
+sweep:    after "Print Plots", Home in the plot area, then Space, on a sound server of the
+          run's own: nothing is spoken while curve 1 plays, and where the sweep ended,
+          once, when it has.
+nosound:  the same with no sound server: Space is answered with "No sound device".
 
 Each run has its own session bus, Xvfb, speech-dispatcher and Orca (orca_session.py,
 over a11y_session.py).
@@ -297,7 +303,61 @@ def menu(session, binary):
     expect_spoken(session, PLOT_SPOKEN, "Escape from the menu again")
 
 
-MODES = {"fields": fields, "keyboard": keyboard, "readouts": readouts, "menu": menu}
+# Where a sweep of curve 1 ends: the last column, x = 676 x 4 / 677, and the first of the
+# curves' samples in it (i = 676, x = 3.994091500).
+AT_THE_END_OF_CURVE_1 = ("X: 3.994, Y: 16.473; curve 1 16.473, curve 2 21.342, "
+                         "curve 3 15.161; following curve 1")
+
+
+def plot_and_home(session, binary):
+    """Plots, Tabs into the plot area and shows the crosshair at its left edge."""
+    if not start(session, binary):
+        return False
+    session.xdotool("key", "alt+o")
+    if not expect_spoken(session, "Print Plots push button.", "Alt+O"):
+        return False
+    session.log.set_mark()
+    session.xdotool("key", *(["Tab"] * 8))
+    if not expect_spoken(session, PLOT_SPOKEN, "eight Tabs on from \"Print Plots\""):
+        return False
+    return bool(readout_after(session, "Home", "Home"))
+
+
+def sweep(session, binary):
+    if not check(session.start_sound(), "the sound server started: "
+                 + (session.output_of("pulse") if os.path.exists(
+                     os.path.join(session.base, "pulse.out")) else "")):
+        return
+    if not plot_and_home(session, binary):
+        return
+    session.log.set_mark()
+    space = session.log.mark
+    session.xdotool("key", "space")
+    if not expect_spoken(session, AT_THE_END_OF_CURVE_1, "Space, at the end of the sweep", 15):
+        return
+    # Escape then gives the plot area back; by then all that the sweep made Orca say is
+    # in the log.
+    session.log.set_mark()
+    session.xdotool("key", "Escape")
+    if not expect_spoken(session, PLOT_SPOKEN, "Escape after the sweep"):
+        return
+    said = session.log.spoken[space:session.log.mark]
+    readouts = [s for s in said if s.startswith("X: ")]
+    check(len(readouts) == 1 and spoken_as(AT_THE_END_OF_CURVE_1)(readouts[0]),
+          "one readout for the whole sweep, where it ended (Orca said: %s)" % said)
+
+
+def nosound(session, binary):
+    session.start_sound(server=False)
+    if not plot_and_home(session, binary):
+        return
+    session.log.set_mark()
+    session.xdotool("key", "space")
+    expect_spoken(session, "No sound device", "Space with no sound server")
+
+
+MODES = {"fields": fields, "keyboard": keyboard, "readouts": readouts, "menu": menu,
+         "sweep": sweep, "nosound": nosound}
 
 
 def body(session, mode, binary):

@@ -825,7 +825,9 @@ void TestApp::plotAreaDescriptionFollowsTheCommands() {
     QCOMPARE(plot->text(QAccessible::Name), QString("Plot area"));
     // Each description ends in the sentence on the plot area's keys.
     const QString keys = ". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it "
-                         "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it.";
+                         "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it."
+                         " Space plays the curve as a tone, high for high values, from the "
+                         "crosshair to the right edge, and any key stops it.";
     QCOMPARE(plot->text(QAccessible::Description), description + keys);
 }
 

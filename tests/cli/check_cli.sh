@@ -54,7 +54,8 @@ for line in "Options:" \
             "  Page Up, Page Down     to the top or the bottom edge" \
             "  Escape                 take the crosshair away" \
             "  Ctrl+C                 copy the plot area's picture and, after a plot, the" \
-            "  Menu, Shift+F10        the plot area's menu (a right click opens it too):"; do
+            "  Menu, Shift+F10        the plot area's menu (a right click opens it too):" \
+            "  Space                  after a plot, play the followed curve (or curve 1) as"; do
     grep -qxF -- "$line" "$scratch/out" || fail "--help has no line '$line'"
 done
 grep -q '^  1, 2, 3  *after a plot, the horizontal line onto curve 1, 2 or 3' "$scratch/out" ||

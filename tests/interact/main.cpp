@@ -12,6 +12,7 @@ std::unique_ptr<QObject> makeReadoutFormatTests();
 std::unique_ptr<QObject> makeCrosshairTests();
 std::unique_ptr<QObject> makeParameterFieldTests();
 std::unique_ptr<QObject> makeKeyboardCrosshairTests();
+std::unique_ptr<QObject> makeCurveSoundTests();
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const std::vector<std::function<std::unique_ptr<QObject>()>> classes{
         makeReadoutFormatTests, makeCrosshairTests, makeParameterFieldTests,
-        makeKeyboardCrosshairTests};
+        makeKeyboardCrosshairTests, makeCurveSoundTests};
     QStringList options, functions;
     const QStringList args = QCoreApplication::arguments();
     for (qsizetype i = 1; i < args.size(); ++i) {

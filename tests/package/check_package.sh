@@ -196,10 +196,11 @@ check_contents() {
         [ -z "$named" ] || fail "$f names a web address: $named"
     done
     # The Qt and xcb libraries come from dpkg-shlibdeps; the font is named by hand, since
-    # no library link shows that the captions are measured in it.
+    # no library link shows that the captions are measured in it, and so is the sound
+    # server's client library, loaded on the first tone.
     local depends
     depends=$(field Depends)
-    for dep in fonts-liberation2 libqt6core6 libqt6gui6 libqt6widgets6 libxcb1 libc6; do
+    for dep in fonts-liberation2 libpulse0 libqt6core6 libqt6gui6 libqt6widgets6 libxcb1 libc6; do
         grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
     done
     # Qt's Wayland platform is a plugin, loaded at run time, so nothing links it in.

@@ -1,9 +1,13 @@
 // A seeded storm of random input into the real main window: mouse, keys, access keys,
 // composed input, focus moves, the plot area's crosshair keys, resizes, hiding, minimising
-// and another window taking the activation. After every step the program must still hold
-// what a user relies on. TELVARO_STORM_SEED and TELVARO_STORM_EVENTS
-// override the seed and the number of events; the seed is printed with every failure.
+// and another window taking the activation, Space playing the curve and the keys that stop
+// it, on a sound server of the storm's own. After every step the program must still hold
+// what a user relies on, and once the window has gone nothing may sound. TELVARO_STORM_SEED and
+// TELVARO_STORM_EVENTS override the seed and the number of events; the seed is printed with every
+// failure.
 #include "app/main_window.h"
+#include "e2e/sound_server.h"
+#include "e2e/x_session.h"
 #include "surface/surface_widget.h"
 
 #include <QApplication>
@@ -83,6 +87,14 @@ void TestStorm::storm() {
     const quint64 seed = envNumber("TELVARO_STORM_SEED", QRandomGenerator::global()->generate());
     const quint64 events = envNumber("TELVARO_STORM_EVENTS", 10000);
     rng.seed(quint32(seed));
+    telvaro::e2e::SoundServer sound;
+    QVERIFY2(sound.ok(), qPrintable("the sound server did not start: " + sound.log()));
+    const QProcessEnvironment client = sound.clientEnvironment({});
+    for (const QString& name : client.keys()) {
+        qputenv(name.toLocal8Bit().constData(), client.value(name).toLocal8Bit());
+    }
+    telvaro::e2e::Recording recording(sound);
+    QVERIFY2(recording.ok(), "parec did not record");
     w = std::make_unique<frmMain>();
     w->Load();
     w->show();
@@ -154,6 +166,26 @@ void TestStorm::storm() {
              qPrintable(QString("seed %1: the window did not come back").arg(seed)));
     QTest::keyClick(w.get(), Qt::Key_E, Qt::AltModifier);
     QTRY_VERIFY2(!w->isVisible(), qPrintable(QString("seed %1: Alt+E did not close").arg(seed)));
+    // The window gone, its sound goes with it: from 50 ms on, nothing but silence.
+    w.reset();
+    recording.take(0);
+    const std::int64_t closed = recording.frames();
+    const std::int64_t quiet = closed + telvaro::e2e::SoundRate / 20;
+    QVERIFY2(telvaro::e2e::eventually(
+                 [&] {
+                     recording.take(20);
+                     return recording.frames() >= quiet + telvaro::e2e::SoundRate / 2;
+                 },
+                 10000, 1),
+             "the recording stopped");
+    QVERIFY2(telvaro::e2e::rmsOf(recording.left, quiet, recording.frames()) +
+                     telvaro::e2e::rmsOf(recording.right, quiet, recording.frames()) <
+                 0.001,
+             qPrintable(QString("seed %1: sound after the window closed").arg(seed)));
+    if (events >= 1000) {
+        QVERIFY2(!telvaro::e2e::stretchesOfSound(recording, 0).empty(),
+                 qPrintable(QString("seed %1: nothing sounded").arg(seed)));
+    }
 }
 
 void TestStorm::step() {
@@ -366,14 +398,14 @@ void TestStorm::crosshairKeys() {
         QTest::keyClick(fields[4], Qt::Key_Tab);
         note("tab into the plot area");
     }
-    static const Qt::Key keys[] = {Qt::Key_Left,    Qt::Key_Right,  Qt::Key_Up, Qt::Key_Down,
-                                   Qt::Key_Home,    Qt::Key_End,    Qt::Key_1,  Qt::Key_2,
-                                   Qt::Key_3,       Qt::Key_PageUp, Qt::Key_4,  Qt::Key_Escape,
-                                   Qt::Key_PageDown};
+    static const Qt::Key keys[] = {Qt::Key_Left,     Qt::Key_Right,  Qt::Key_Up,   Qt::Key_Down,
+                                   Qt::Key_Home,     Qt::Key_End,    Qt::Key_1,    Qt::Key_2,
+                                   Qt::Key_3,        Qt::Key_PageUp, Qt::Key_4,    Qt::Key_Escape,
+                                   Qt::Key_PageDown, Qt::Key_Space,  Qt::Key_Space};
     const int run = 1 + rng.bounded(8);
     QStringList typed;
     for (int i = 0; i < run; ++i) {
-        const Qt::Key key = keys[rng.bounded(13)];
+        const Qt::Key key = keys[rng.bounded(int(std::size(keys)))];
         const Qt::KeyboardModifiers mods = rng.bounded(4) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
         QTest::keyClick(target, key, mods);

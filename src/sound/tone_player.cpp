@@ -1,0 +1,298 @@
+// The player's own thread writes the tone to the sound server in small pieces, so that a
+// stop is heard at once and nothing the server does can hold up the window.
+#include "tone_player.h"
+
+#include <QLibrary>
+#include <QMetaObject>
+
+#include <pulse/simple.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <numbers>
+#include <optional>
+#include <thread>
+
+namespace telvaro {
+
+namespace {
+
+constexpr int Rate = 44100;
+constexpr int Channels = 2;
+// What the server holds ahead of the speaker, and the piece written at a time: a stop is
+// heard within the two.
+constexpr int AheadMs = 20;
+constexpr int PieceFrames = Rate * 5 / 1000;
+constexpr double Loudness = 0.3;      // of full scale: clear, and well short of clipping
+constexpr double FadeSeconds = 0.004; // rise and fall of every tone, so none clicks
+
+// The few entry points of the server's simple client library, looked up when it is
+// first needed. The library is not linked: it and what it pulls in would load with the
+// program, for every user, at every start.
+struct PulseSimple {
+    decltype(&pa_simple_new) open = nullptr;
+    decltype(&pa_simple_write) write = nullptr;
+    decltype(&pa_simple_flush) flush = nullptr;
+    decltype(&pa_simple_get_latency) latency = nullptr;
+    decltype(&pa_simple_free) close = nullptr;
+
+    bool load() {
+        static QLibrary library(QStringLiteral("pulse-simple"), 0);
+        if (!library.isLoaded() && !library.load()) {
+            return false;
+        }
+        open = reinterpret_cast<decltype(open)>(library.resolve("pa_simple_new"));
+        write = reinterpret_cast<decltype(write)>(library.resolve("pa_simple_write"));
+        flush = reinterpret_cast<decltype(flush)>(library.resolve("pa_simple_flush"));
+        latency = reinterpret_cast<decltype(latency)>(library.resolve("pa_simple_get_latency"));
+        close = reinterpret_cast<decltype(close)>(library.resolve("pa_simple_free"));
+        return open && write && flush && latency && close;
+    }
+};
+
+struct Request {
+    std::uint64_t id = 0;
+    std::vector<Note> notes;
+    double framesPerNote = 0;
+    bool glide = false;
+};
+
+// Fills frames [from, from + count) of a play into out (interleaved left, right), keeping
+// the phase from piece to piece so the tone is continuous.
+class Synth {
+public:
+    explicit Synth(const Request& r) : r_(r) {
+        total_ = std::int64_t(std::llround(double(r.notes.size()) * r.framesPerNote));
+    }
+    std::int64_t total() const { return total_; }
+
+    void fill(std::int64_t from, int count, std::int16_t* out) {
+        const double fade = FadeSeconds * Rate;
+        for (int f = 0; f < count; ++f) {
+            const std::int64_t frame = from + f;
+            const double at = double(frame) / r_.framesPerNote;
+            const auto i = std::min(std::size_t(at), r_.notes.size() - 1);
+            const Note& n = r_.notes[i];
+            double hz = n.hz;
+            double pan = n.pan;
+            if (r_.glide && i + 1 < r_.notes.size()) {
+                // From the middle of one note to the middle of the next.
+                const Note& next = r_.notes[i + 1];
+                const double t = std::clamp(at - double(i) - 0.5, 0.0, 1.0);
+                if (n.hz > 0 && next.hz > 0) {
+                    hz = n.hz * std::pow(next.hz / n.hz, t);
+                }
+                pan = n.pan + (next.pan - n.pan) * t;
+            }
+            // Silence where there is no value, reached and left smoothly.
+            const double target = hz > 0 ? 1.0 : 0.0;
+            gain_ += (target - gain_) / fade;
+            if (hz > 0) {
+                lastHz_ = hz;
+            }
+            phase_ += 2 * std::numbers::pi * lastHz_ / Rate;
+            if (phase_ > 2 * std::numbers::pi) {
+                phase_ -= 2 * std::numbers::pi;
+            }
+            const double edge =
+                std::min({1.0, double(frame + 1) / fade, double(total_ - frame) / fade});
+            const double v = Loudness * gain_ * std::max(edge, 0.0) * std::sin(phase_);
+            // Equal power from left to right: the tone is as loud in the middle as at
+            // the sides.
+            const double angle = (std::clamp(pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;
+            out[2 * f] = std::int16_t(std::lround(32767 * v * std::cos(angle)));
+            out[2 * f + 1] = std::int16_t(std::lround(32767 * v * std::sin(angle)));
+        }
+    }
+
+private:
+    const Request& r_;
+    std::int64_t total_ = 0;
+    double phase_ = 0;
+    double gain_ = 0;
+    double lastHz_ = 0;
+};
+
+} // namespace
+
+// What the window's thread and the player's thread share. The player's thread keeps it
+// alive on its own, so a thread that has not finished when the player goes (one waiting on
+// a server that does not answer) touches nothing that has gone.
+struct TonePlayer::Shared {
+    std::mutex m;
+    std::condition_variable wake;
+    std::condition_variable done;
+    std::optional<Request> pending;
+    std::atomic<std::uint64_t> wanted{0}; // the play that may sound; any other stops
+    std::atomic<std::uint64_t> playing{0};
+    std::atomic<std::int64_t> heardFrames{0};
+    bool quit = false;
+    bool finished = false;
+    TonePlayer* receiver = nullptr; // null once the player has gone
+    std::thread thread;
+
+    // Calls fn on the player in the window's thread, if the player is still there.
+    template <class F>
+    void tell(F fn) {
+        std::lock_guard lock(m);
+        if (receiver) {
+            TonePlayer* p = receiver;
+            QMetaObject::invokeMethod(
+                p, [p, fn] { fn(p); }, Qt::QueuedConnection);
+        }
+    }
+
+    void run();
+};
+
+void TonePlayer::Shared::run() {
+    PulseSimple pulse;
+    bool loaded = false;
+    pa_simple* stream = nullptr;
+    std::vector<std::int16_t> piece(std::size_t(PieceFrames * Channels));
+    for (;;) {
+        Request r;
+        {
+            std::unique_lock lock(m);
+            wake.wait(lock, [this] { return quit || pending; });
+            if (quit) {
+                break;
+            }
+            r = std::move(*pending);
+            pending.reset();
+        }
+        if (r.id != wanted || r.notes.empty()) {
+            continue;
+        }
+        if (!stream) {
+            loaded = loaded || pulse.load();
+            if (loaded) {
+                const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, Channels};
+                const auto bytes = [](int ms) {
+                    return std::uint32_t(Rate * ms / 1000 * Channels * sizeof(std::int16_t));
+                };
+                pa_buffer_attr attr{};
+                attr.maxlength = std::uint32_t(-1);
+                attr.tlength = bytes(AheadMs);
+                attr.prebuf = std::uint32_t(-1);
+                attr.minreq = bytes(5);
+                attr.fragsize = std::uint32_t(-1);
+                int error = 0;
+                stream = pulse.open(nullptr, "Telvaro", PA_STREAM_PLAYBACK, nullptr, "Audio graph",
+                                    &spec, nullptr, &attr, &error);
+            }
+            if (!stream) {
+                tell([id = r.id](TonePlayer* p) { emit p->noDevice(id); });
+                continue;
+            }
+        }
+        heardFrames = 0;
+        playing = r.id;
+        tell([id = r.id](TonePlayer* p) { emit p->started(id); });
+        Synth synth(r);
+        std::int64_t written = 0;
+        bool failed = false;
+        while (written < synth.total() && wanted == r.id && !failed) {
+            const int count = int(std::min<std::int64_t>(PieceFrames, synth.total() - written));
+            synth.fill(written, count, piece.data());
+            int error = 0;
+            failed =
+                pulse.write(stream, piece.data(), std::size_t(count) * Channels * 2, &error) < 0;
+            written += count;
+            const pa_usec_t ahead = pulse.latency(stream, &error);
+            heardFrames = std::max<std::int64_t>(
+                0, written - std::int64_t(ahead == pa_usec_t(-1) ? 0 : ahead * Rate / 1000000));
+        }
+        bool completed = written >= synth.total() && !failed;
+        int error = 0;
+        // What the server still holds is waited out a few milliseconds at a time rather
+        // than drained: a stop still cuts it short, and some servers tell of a drain only
+        // long after the last sample has been heard.
+        if (completed) {
+            const pa_usec_t ahead = pulse.latency(stream, &error);
+            const auto end = std::chrono::steady_clock::now() +
+                             std::chrono::microseconds(
+                                 ahead == pa_usec_t(-1) ? 0 : std::min<pa_usec_t>(ahead, 1000000));
+            while (wanted == r.id && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        if (wanted != r.id) {
+            completed = false;
+            pulse.flush(stream, &error); // never heard
+        }
+        playing = 0;
+        if (failed) {
+            // The server went away: the next play opens the device again.
+            pulse.close(stream);
+            stream = nullptr;
+        }
+        tell([id = r.id, completed](TonePlayer* p) { emit p->ended(id, completed); });
+    }
+    if (stream) {
+        int error = 0;
+        pulse.flush(stream, &error);
+        pulse.close(stream);
+    }
+    std::lock_guard lock(m);
+    finished = true;
+    done.notify_all();
+}
+
+TonePlayer::TonePlayer(QObject* parent) : QObject(parent) {}
+
+TonePlayer::~TonePlayer() {
+    if (!shared_) {
+        return;
+    }
+    std::unique_lock lock(shared_->m);
+    shared_->receiver = nullptr;
+    shared_->quit = true;
+    shared_->wanted = 0;
+    shared_->wake.notify_all();
+    // A play stops within a piece; only a server that does not answer holds the thread
+    // longer, and the window does not wait for that.
+    if (shared_->done.wait_for(lock, std::chrono::seconds(2),
+                               [this] { return shared_->finished; })) {
+        lock.unlock();
+        shared_->thread.join();
+    } else {
+        lock.unlock();
+        shared_->thread.detach();
+    }
+}
+
+std::uint64_t TonePlayer::play(std::vector<Note> notes, double secondsPerNote, bool glide) {
+    if (!shared_) {
+        shared_ = std::make_shared<Shared>();
+        shared_->receiver = this;
+        shared_->thread = std::thread([s = shared_] { s->run(); });
+    }
+    const std::uint64_t id = ++last_;
+    std::lock_guard lock(shared_->m);
+    shared_->pending = Request{id, std::move(notes), secondsPerNote * Rate, glide};
+    shared_->wanted = id;
+    shared_->wake.notify_all();
+    return id;
+}
+
+void TonePlayer::stop() {
+    if (shared_) {
+        std::lock_guard lock(shared_->m);
+        shared_->wanted = 0;
+        shared_->pending.reset();
+    }
+}
+
+double TonePlayer::heardSeconds(std::uint64_t id) const {
+    if (!shared_ || shared_->playing != id) {
+        return 0;
+    }
+    return double(shared_->heardFrames) / Rate;
+}
+
+} // namespace telvaro

@@ -1,0 +1,80 @@
+// A sound server of the test's own: PulseAudio with one null sink, on a socket in a runtime
+// directory and a home of its own, and a recording of what that sink plays, taken from its
+// monitor with parec as it comes.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace telvaro::e2e {
+
+constexpr int SoundRate = 44100; // frames per second of the sink and of the recording
+
+class SoundServer {
+public:
+    // Starts the server and waits until it answers; check ok().
+    SoundServer();
+    ~SoundServer();
+    SoundServer(const SoundServer&) = delete;
+    SoundServer& operator=(const SoundServer&) = delete;
+
+    bool ok() const { return ok_; }
+    // env with what a client needs to play on this server and on no other: its address,
+    // and a client configuration that starts no server of its own.
+    QProcessEnvironment clientEnvironment(QProcessEnvironment env) const;
+    // The same with an address where no server listens.
+    static QProcessEnvironment noServerEnvironment(QProcessEnvironment env, const QString& dir);
+    QString log() const;
+
+private:
+    QTemporaryDir dir_;
+    std::unique_ptr<QProcess> server_;
+    bool ok_ = false;
+};
+
+// What the sink plays from now on, 16-bit stereo at SoundRate: left and right apart.
+class Recording {
+public:
+    explicit Recording(const SoundServer& server);
+    ~Recording();
+    bool ok() const { return ok_; }
+
+    // Takes in what parec has written so far, waiting up to waitMs for more.
+    void take(int waitMs = 10);
+    std::int64_t frames() const { return std::int64_t(left.size()); }
+
+    std::vector<float> left, right;
+
+private:
+    std::unique_ptr<QProcess> parec_;
+    QByteArray partial_;
+    bool ok_ = false;
+};
+
+// A stretch of sound in a recording, in frames: [begin, end).
+struct Stretch {
+    std::int64_t begin = 0, end = 0;
+    double seconds() const { return double(end - begin) / SoundRate; }
+};
+
+// The stretches of sound from frame `from` on: 5 ms pieces louder than a whisper, with
+// gaps of under gapMs bridged. A stretch still sounding at the end of the recording is
+// left out.
+std::vector<Stretch> stretchesOfSound(const Recording& r, std::int64_t from = 0, int gapMs = 20);
+
+// The frequency of left + right over [begin, end), from its zero crossings, interpolated
+// between samples; 0 where there are fewer than three.
+double frequencyOf(const Recording& r, std::int64_t begin, std::int64_t end);
+
+// Root mean square of one channel over [begin, end).
+double rmsOf(const std::vector<float>& channel, std::int64_t begin, std::int64_t end);
+
+} // namespace telvaro::e2e

@@ -1,0 +1,293 @@
+// The curve heard: the real telvaro binary under Xvfb playing on a PulseAudio of the test's
+// own, recorded from its null sink. The pitch heard is checked against curve 1's values
+// worked out here, mapped from the default plot's y scale (220 Hz at its bottom, 880 Hz at
+// its top, linear in the logarithm of the frequency); the pan, the length, a stop and the
+// steps' tones likewise. Without a sound server the program goes on as if nothing were.
+#include "sound_server.h"
+#include "x_session.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <optional>
+
+using namespace telvaro::e2e;
+
+namespace {
+
+constexpr int InnerW = 677;
+// The plot area's drawing area in the window, logical pixels: its place in the layout plus
+// its two-pixel frame.
+constexpr QPoint InnerAt(80 + 2, 232 + 2);
+constexpr QRgb Red = 0xff0000;
+
+// The default plot on a plot area 677 pixels wide: the samples are x = i x step, with the
+// step rounded to a 32-bit float, and the y scale runs from the smallest sample to the
+// largest (curve 1 at i = 84 and curve 2 at i = 676).
+const double Step = double(float(4.0 / InnerW));
+constexpr double Top = 21.34234847, Bottom = -0.7400575289;
+
+double curve1(double x) {
+    return x * x * std::exp(x * 0.002) + std::cos(x * 6);
+}
+// The pitch of curve 1's sample in a column.
+double pitchOfColumn(double column) {
+    const double y = double(float(curve1(Step * column)));
+    return 220 * std::pow(4.0, (y - Bottom) / (Top - Bottom));
+}
+// How far apart two frequencies are, in cents (a quarter tone is 50).
+double cents(double a, double b) {
+    return std::abs(1200 * std::log2(a / b));
+}
+
+} // namespace
+
+class TestSoundEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void spaceSweepsCurve1FromLeftToRight();
+    void escapeSilencesAndSpaceGoesOnFromThere();
+    void eachStepAlongTheCurveSoundsItsSample();
+    void withoutASoundServerTheKeysGoOn();
+
+private:
+    bool startWith(const QProcessEnvironment& env);
+    // A sound server, its recording, and the program on it with a plot and the focus.
+    void startOnASoundServer();
+    // Escape, then Space: a sweep from the left edge. The recording's length before it.
+    std::int64_t spaceFromTheLeftEdge();
+    void plotAndFocus();
+    // Waits until `count` stretches of sound from `from` on have ended; they, or what came.
+    std::vector<Stretch> waitForStretches(std::size_t count, std::int64_t from, int timeoutMs);
+
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<SoundServer> sound;
+    std::unique_ptr<Recording> rec;
+    std::unique_ptr<App> app;
+};
+
+void TestSoundEndToEnd::init() {
+    x = std::make_unique<XSession>(QSize(1280, 1024), false);
+    QVERIFY2(x->ok(), "Xvfb did not start");
+}
+
+void TestSoundEndToEnd::cleanup() {
+    if (app) {
+        app->key(QStringLiteral("alt+e"));
+        app->waitForExit(5000);
+    }
+    app.reset();
+    rec.reset();
+    sound.reset();
+    x.reset();
+}
+
+bool TestSoundEndToEnd::startWith(const QProcessEnvironment& env) {
+    app = std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY), env);
+    return app->waitForWindow();
+}
+
+void TestSoundEndToEnd::startOnASoundServer() {
+    sound = std::make_unique<SoundServer>();
+    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
+    rec = std::make_unique<Recording>(*sound);
+    QVERIFY2(rec->ok(), "parec did not record");
+    QVERIFY(startWith(sound->clientEnvironment(x->environment())));
+    plotAndFocus();
+}
+
+std::int64_t TestSoundEndToEnd::spaceFromTheLeftEdge() {
+    // Escape takes the crosshair away again: the sweep starts at the left edge.
+    app->key(QStringLiteral("Escape"));
+    rec->take(0);
+    const std::int64_t before = rec->frames();
+    app->key(QStringLiteral("space"));
+    return before;
+}
+
+void TestSoundEndToEnd::plotAndFocus() {
+    app->key(QStringLiteral("alt+o"));
+    const QRect inner(app->clientRect().topLeft() + InnerAt, QSize(InnerW, 261));
+    QVERIFY2(eventually([&] { return count(x->screenshot(), inner, Red) > 100; }, 10000),
+             "Alt+O did not draw the curves");
+    // A click gives the plot area the focus and leaves no crosshair behind; Home then
+    // shows it at the left edge. The X server hands both on in order.
+    app->mouse({"mousemove", QString::number(inner.center().x()),
+                QString::number(inner.center().y()), "click", "1"});
+    app->key(QStringLiteral("Home"));
+}
+
+std::vector<Stretch> TestSoundEndToEnd::waitForStretches(std::size_t count, std::int64_t from,
+                                                         int timeoutMs) {
+    std::vector<Stretch> s;
+    eventually(
+        [&] {
+            rec->take(20);
+            s = stretchesOfSound(*rec, from);
+            return s.size() >= count;
+        },
+        timeoutMs, 1);
+    return s;
+}
+
+void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
+    startOnASoundServer();
+    QVERIFY(!QTest::currentTestFailed());
+    const std::int64_t before = spaceFromTheLeftEdge();
+    const std::vector<Stretch> heard = waitForStretches(1, before, 15000);
+    QCOMPARE(heard.size(), std::size_t(1));
+    const Stretch sweep = heard.front();
+    qInfo("heard %.0f ms after Space was sent", double(sweep.begin - before) * 1000 / SoundRate);
+    QVERIFY2(std::abs(sweep.seconds() - 3.0) <= 0.3,
+             qPrintable(QString("the sweep lasted %1 s").arg(sweep.seconds())));
+
+    // The pitch, in pieces of 30 ms, against curve 1's at the column heard then; the
+    // column runs at 677 per 3 s from the sweep's start.
+    constexpr int Piece = SoundRate * 30 / 1000;
+    const double framesPerColumn = 3.0 * SoundRate / InnerW;
+    double worst = 0;
+    QString where;
+    for (std::int64_t p = sweep.begin + Piece; p + 2 * Piece <= sweep.end; p += Piece) {
+        const double heardHz = frequencyOf(*rec, p, p + Piece);
+        const double column = double(p + Piece / 2 - sweep.begin) / framesPerColumn;
+        const double off = cents(heardHz, pitchOfColumn(column));
+        if (off > worst) {
+            worst = off;
+            where = QString("%1 Hz at column %2, curve 1 there %3 Hz")
+                        .arg(heardHz, 0, 'f', 1)
+                        .arg(column, 0, 'f', 0)
+                        .arg(pitchOfColumn(column), 0, 'f', 1);
+        }
+    }
+    qInfo("sweep: %.3f s, pitch at most %.1f cents off (%s)", sweep.seconds(), worst,
+          qPrintable(where));
+    QVERIFY2(worst <= 50, qPrintable(QString("%1 cents off: %2").arg(worst, 0, 'f', 0).arg(where)));
+
+    // From the left speaker to the right: the right's share of the level grows tenth by tenth.
+    const std::int64_t tenth = (sweep.end - sweep.begin) / 10;
+    double share = -1;
+    for (int i = 0; i < 10; ++i) {
+        const std::int64_t a = sweep.begin + i * tenth, b = a + tenth;
+        const double l = rmsOf(rec->left, a, b), r = rmsOf(rec->right, a, b);
+        const double now = r / (l + r);
+        QVERIFY2(now > share,
+                 qPrintable(
+                     QString("tenth %1: the right has %2, before %3").arg(i).arg(now).arg(share)));
+        share = now;
+        if (i == 0) {
+            QVERIFY2(now < 0.2,
+                     qPrintable(QString("the first tenth is not on the left: %1").arg(now)));
+        }
+    }
+    QVERIFY2(share > 0.8, qPrintable(QString("the last tenth is not on the right: %1").arg(share)));
+}
+
+void TestSoundEndToEnd::escapeSilencesAndSpaceGoesOnFromThere() {
+    startOnASoundServer();
+    QVERIFY(!QTest::currentTestFailed());
+    const std::int64_t before = spaceFromTheLeftEdge();
+    // Once a second of the sweep has been heard, Escape.
+    std::int64_t onset = -1;
+    QVERIFY2(eventually(
+                 [&] {
+                     rec->take(5);
+                     if (onset < 0) {
+                         for (std::int64_t p = before; p + 220 <= rec->frames(); p += 220) {
+                             if (rmsOf(rec->left, p, p + 220) > 0.005) {
+                                 onset = p;
+                                 break;
+                             }
+                         }
+                     }
+                     return onset >= 0 && rec->frames() - onset > SoundRate;
+                 },
+                 10000, 1),
+             "the sweep was not heard");
+    // Everything recorded by now came before Escape; the stop is counted from here, so
+    // the time parec and xdotool take counts against the program, never for it.
+    rec->take(0);
+    const std::int64_t escape = rec->frames();
+    app->key(QStringLiteral("Escape"));
+    const std::vector<Stretch> first = waitForStretches(1, before, 5000);
+    QCOMPARE(first.size(), std::size_t(1));
+    const double late = double(first[0].end - escape) / SoundRate;
+    qInfo("silent at most %.1f ms after Escape", late * 1000);
+    QVERIFY2(late <= 0.05,
+             qPrintable(QString("sound went on %1 ms after Escape").arg(late * 1000)));
+    QVERIFY2(first[0].seconds() < 2.5, "the sweep was not stopped");
+
+    // Space again goes on from the column where it stopped, to the right edge.
+    const double stoppedAt = first[0].seconds() / 3.0 * InnerW;
+    rec->take(0);
+    const std::int64_t again = rec->frames();
+    app->key(QStringLiteral("space"));
+    const std::vector<Stretch> second = waitForStretches(1, again, 15000);
+    QCOMPARE(second.size(), std::size_t(1));
+    const double rest = 3.0 * (InnerW - stoppedAt) / InnerW;
+    QVERIFY2(
+        std::abs(second[0].seconds() - rest) <= 0.1 * rest + 0.05,
+        qPrintable(QString("the rest lasted %1 s, not %2 s").arg(second[0].seconds()).arg(rest)));
+    const std::int64_t piece = SoundRate * 30 / 1000;
+    const double startHz = frequencyOf(*rec, second[0].begin + piece / 3, second[0].begin + piece);
+    QVERIFY2(cents(startHz, pitchOfColumn(stoppedAt)) <= 50,
+             qPrintable(QString("it went on at %1 Hz, curve 1 at column %2 is %3 Hz")
+                            .arg(startHz)
+                            .arg(stoppedAt)
+                            .arg(pitchOfColumn(stoppedAt))));
+}
+
+void TestSoundEndToEnd::eachStepAlongTheCurveSoundsItsSample() {
+    startOnASoundServer(); // ends with the crosshair at the left edge, following nothing
+    QVERIFY(!QTest::currentTestFailed());
+    struct Step {
+        const char* key;
+        int column;
+    };
+    const Step steps[] = {{"1", 0},     {"shift+Right", 10}, {"shift+Right", 20}, {"Right", 21},
+                          {"End", 676}, {"Left", 675},       {"Home", 0}};
+    rec->take(0);
+    const std::int64_t from = rec->frames();
+    std::size_t n = 0;
+    for (const Step& s : steps) {
+        app->key(QString::fromLatin1(s.key));
+        ++n;
+        const std::vector<Stretch> tones = waitForStretches(n, from, 5000);
+        QVERIFY2(tones.size() == n,
+                 qPrintable(QString("%1 tones after %2 steps").arg(tones.size()).arg(n)));
+        const Stretch t = tones.back();
+        QVERIFY2(t.seconds() >= 0.04 && t.seconds() <= 0.09,
+                 qPrintable(QString("%1: a tone of %2 s").arg(s.key).arg(t.seconds())));
+        const std::int64_t edge = SoundRate * 8 / 1000; // clear of its rise and fall
+        const double hz = frequencyOf(*rec, t.begin + edge, t.end - edge);
+        QVERIFY2(cents(hz, pitchOfColumn(s.column)) <= 50,
+                 qPrintable(QString("%1: %2 Hz, curve 1 at column %3 is %4 Hz")
+                                .arg(s.key)
+                                .arg(hz)
+                                .arg(s.column)
+                                .arg(pitchOfColumn(s.column))));
+    }
+}
+
+void TestSoundEndToEnd::withoutASoundServerTheKeysGoOn() {
+    QTemporaryDir dir;
+    QVERIFY(startWith(SoundServer::noServerEnvironment(x->environment(), dir.path())));
+    plotAndFocus();
+    QVERIFY(!QTest::currentTestFailed());
+    app->key(QStringLiteral("space 1 Right space"));
+    // The crosshair followed curve 1 into column 1 all the same: its readout says so.
+    const QRect inner(app->clientRect().topLeft() + InnerAt, QSize(InnerW, 261));
+    QImage before = x->screenshot();
+    app->key(QStringLiteral("End"));
+    QVERIFY2(eventually([&] { return x->screenshot().copy(inner) != before.copy(inner); }),
+             "the keys did nothing after Space");
+    app->key(QStringLiteral("alt+e"));
+    QVERIFY2(app->waitForExit(10000), "the program did not end");
+    QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->process().exitCode(), 0);
+    app.reset();
+}
+
+QTEST_GUILESS_MAIN(TestSoundEndToEnd)
+#include "tst_e2e_sound.moc"
