@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -457,6 +458,47 @@ QMargins App::frameExtents() const {
                     m.captured(4).toInt());
 }
 
+QMargins App::frameInTree() const {
+    bool ok = false;
+    const auto client = xcb_window_t(window_.toUInt(&ok, 0));
+    const Connection c = connectTo(x_.display());
+    if (!ok || xcb_connection_has_error(c.get())) {
+        return {};
+    }
+    using Tree = std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)>;
+    using Geometry = std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)>;
+    xcb_window_t top = client;
+    for (;;) {
+        const Tree tree(xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), top), nullptr),
+                        std::free);
+        if (!tree) {
+            return {};
+        }
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            break;
+        }
+        top = tree->parent;
+    }
+    const Geometry inner(
+        xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), client), nullptr), std::free);
+    const Geometry outer(xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), top), nullptr),
+                         std::free);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, void (*)(void*)> at(
+        xcb_translate_coordinates_reply(
+            c.get(), xcb_translate_coordinates(c.get(), client, inner ? inner->root : 0, 0, 0),
+            nullptr),
+        std::free);
+    if (!inner || !outer || !at) {
+        return {};
+    }
+    // A top-level window's place is its border's outer corner, on the root.
+    const QRect frame(outer->x, outer->y, outer->width + 2 * outer->border_width,
+                      outer->height + 2 * outer->border_width);
+    const QRect body(at->dst_x, at->dst_y, inner->width, inner->height);
+    return QMargins(body.left() - frame.left(), body.top() - frame.top(),
+                    frame.right() - body.right(), frame.bottom() - body.bottom());
+}
+
 QStringList App::netWmState() const {
     const QString prop = x_.run(QStringLiteral("xprop"), {"-id", window_, "_NET_WM_STATE"});
     const QRegularExpression re(QStringLiteral("_NET_WM_STATE_\\w+"));
@@ -478,6 +520,20 @@ void App::type(const QString& text) const {
 
 void App::mouse(const QStringList& actions) const {
     x_.run(QStringLiteral("xdotool"), actions);
+}
+
+bool sizedAsLoaded(const XSession& session, const App& a, double factor) {
+    const QMargins frame = a.frameExtents();
+    if (session.hasWindowManager() && frame.isNull()) {
+        return false;
+    }
+    const int slack = session.hasWindowManager() && factor != 1 ? int(std::ceil(factor)) : 0;
+    auto device = [&](int logical) { return int(std::lround(logical * factor)); };
+    const QSize outer(std::max(device(800), device(792) + frame.left() + frame.right()),
+                      std::max(device(568), device(541) + frame.top() + frame.bottom()));
+    const QSize now = a.frameRect().size();
+    return std::abs(now.width() - outer.width()) <= slack &&
+           std::abs(now.height() - outer.height()) <= slack;
 }
 
 bool App::waitForExit(int timeoutMs) {
