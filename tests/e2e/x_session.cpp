@@ -35,6 +35,15 @@ bool windowManagerWanted() {
     return !windowManagerName().isEmpty();
 }
 
+QProcessEnvironment apartFromTheDesktop() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : QStringLiteral(TELVARO_DESKTOP_VARIABLES).split(QLatin1Char(' '))) {
+        env.remove(name);
+    }
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(TELVARO_TEST_FONTCONFIG));
+    return env;
+}
+
 XSession::XSession(QSize screen, bool windowManager) {
     start({screen, windowManager ? windowManagerName() : QString(), {}});
 }
@@ -73,6 +82,9 @@ void XSession::start(const SessionSetup& setup) {
             server_->waitForFinished(2000);
         }
     }
+    home_ = std::make_unique<QTemporaryDir>();
+    runtime_ = std::make_unique<QTemporaryDir>(); // mode 0700, as a runtime directory must be
+    ok_ = ok_ && home_->isValid() && runtime_->isValid();
     // Every desktop session has a bus, which the window manager and the program use. With
     // none, the first program on the display would start one of its own and note it in
     // the user's home (~/.dbus), as D-Bus does where no session is.
@@ -91,10 +103,9 @@ void XSession::start(const SessionSetup& setup) {
 // A session bus of the session's own; ended with it.
 bool XSession::startBus() {
     bus_ = std::make_unique<QProcess>();
-    // What the bus starts on demand (kwin's global shortcuts, say) opens this display.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display_);
-    bus_->setProcessEnvironment(env);
+    // What the bus starts on demand (kwin's global shortcuts, the accessibility bus) opens
+    // this display and keeps its sockets in the session's runtime directory.
+    bus_->setProcessEnvironment(environment());
     bus_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bus_->start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -117,14 +128,8 @@ QString busAddressOf(QProcess& bus) {
 
 bool XSession::startWindowManager() {
     QStringList command;
+    // Window managers keep settings and caches in the home of the session's own.
     QProcessEnvironment env = environment();
-    // Window managers keep settings and caches in the user's home; a session of the tests
-    // gives them a home of their own, which goes with the session.
-    wmHome_ = std::make_unique<QTemporaryDir>();
-    env.insert(QStringLiteral("HOME"), wmHome_->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), wmHome_->filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), wmHome_->filePath(QStringLiteral(".cache")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), wmHome_->filePath(QStringLiteral(".local/share")));
     if (wmName_ == QLatin1String("openbox")) {
         command = {QStringLiteral("openbox"), QStringLiteral("--sm-disable")};
     } else if (wmName_ == QLatin1String("mutter")) {
@@ -206,10 +211,16 @@ XSession::~XSession() {
 }
 
 QProcessEnvironment XSession::environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = apartFromTheDesktop();
     env.insert(QStringLiteral("DISPLAY"), display_);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (home_ && runtime_) {
+        env.insert(QStringLiteral("HOME"), home_->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_->filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_->filePath(QStringLiteral(".cache")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"),
+                   home_->filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
+    }
     // Where the session has a bus, every program in it uses that one, as on a desktop.
     if (!busAddress_.isEmpty()) {
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);

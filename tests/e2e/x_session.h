@@ -27,6 +27,13 @@ QString windowManagerName();
 // Whether the tests run under a window manager.
 bool windowManagerWanted();
 
+// This process's environment without anything of the desktop session it may have been
+// started in (its display, compositor, bus, desktop, themes, scaling, input method, the
+// user's folders and language), with the tests' own fonts and font settings
+// (FONTCONFIG_FILE): what every session of the tests starts its programs from. The
+// variables are those of TELVARO_DESKTOP_VARIABLES in tests/CMakeLists.txt.
+QProcessEnvironment apartFromTheDesktop();
+
 // A monitor on the one screen of the session, in its pixels.
 struct Monitor {
     QRect geometry;
@@ -85,7 +92,9 @@ private:
     QSize screen_;
     QString wmName_, busAddress_;
     std::unique_ptr<QProcess> server_, bus_, wm_;
-    std::unique_ptr<QTemporaryDir> wmHome_;
+    // A home and a runtime directory of the session's own, for the window manager, the
+    // bus and the programs; they go with the session.
+    std::unique_ptr<QTemporaryDir> home_, runtime_;
     bool ok_ = false;
 };
 
