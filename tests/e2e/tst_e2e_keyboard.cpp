@@ -353,7 +353,9 @@ void TestKeyboardEndToEnd::focusMarkFromTheKeyboardNotFromAClick() {
 }
 
 int main(int argc, char** argv) {
-    // The expected label texts are rendered here, off screen, at the window's scale factor.
+    // The expected label texts are rendered here, off screen, at the window's scale factor,
+    // with the program's fonts and font settings.
+    leaveTheDesktop();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", QByteArray::number(scaleFactor()));
     QGuiApplication application(argc, argv);

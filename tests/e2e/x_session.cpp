@@ -35,13 +35,31 @@ bool windowManagerWanted() {
     return !windowManagerName().isEmpty();
 }
 
+namespace {
+
+QStringList desktopVariables() {
+    return QStringLiteral(TELVARO_DESKTOP_VARIABLES).split(QLatin1Char(' '));
+}
+
+} // namespace
+
 QProcessEnvironment apartFromTheDesktop() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : QStringLiteral(TELVARO_DESKTOP_VARIABLES).split(QLatin1Char(' '))) {
+    for (const QString& name : desktopVariables()) {
         env.remove(name);
     }
     env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(TELVARO_TEST_FONTCONFIG));
+    // The texts the tests expect are in this locale; a test about the locale sets its own.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     return env;
+}
+
+void leaveTheDesktop() {
+    for (const QString& name : desktopVariables()) {
+        qunsetenv(name.toLatin1().constData());
+    }
+    qputenv("FONTCONFIG_FILE", TELVARO_TEST_FONTCONFIG);
+    qputenv("LC_ALL", "C.UTF-8");
 }
 
 XSession::XSession(QSize screen, bool windowManager) {

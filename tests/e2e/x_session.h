@@ -30,9 +30,13 @@ bool windowManagerWanted();
 // This process's environment without anything of the desktop session it may have been
 // started in (its display, compositor, bus, desktop, themes, scaling, input method, the
 // user's folders and language), with the tests' own fonts and font settings
-// (FONTCONFIG_FILE): what every session of the tests starts its programs from. The
-// variables are those of TELVARO_DESKTOP_VARIABLES in tests/CMakeLists.txt.
+// (FONTCONFIG_FILE) and locale (C.UTF-8): what every session of the tests starts its
+// programs from. The variables are those of TELVARO_DESKTOP_VARIABLES in
+// tests/CMakeLists.txt.
 QProcessEnvironment apartFromTheDesktop();
+// Takes this process itself out of that session in the same way: for a test that renders
+// text of its own to compare, run by hand in a desktop. Before the application is made.
+void leaveTheDesktop();
 
 // A monitor on the one screen of the session, in its pixels.
 struct Monitor {
