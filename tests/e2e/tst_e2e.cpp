@@ -280,6 +280,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void theRuleAsWorkedByHand_data();
+    void theRuleAsWorkedByHand();
     void placedByTheRuleWithItsFrame();
     void theLayoutIsWholeInsideTheFrame();
     void smallScreensPutTheFrameInTheCorner_data();
@@ -329,6 +331,9 @@ void TestEndToEnd::initTestCase() {
 
 void TestEndToEnd::init() {
     const QString test = QString::fromLatin1(QTest::currentTestFunction());
+    if (test.startsWith("theRuleAsWorked")) {
+        return; // no program
+    }
     if (test.startsWith("twiceTheScale") || test.startsWith("fractionalScale") ||
         test.startsWith("smallScreens") || test.startsWith("centredOnThePrimary")) {
         return; // these start the program their own way
@@ -407,6 +412,50 @@ bool TestEndToEnd::framed(const XSession& session, const App& a) {
 // Whether the screen has stopped changing: two screenshots in a row alike.
 bool TestEndToEnd::screenSettles(const XSession& session) {
     return !session.stillScreenshot({}, 15000).isNull();
+}
+
+void TestEndToEnd::theRuleAsWorkedByHand_data() {
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<QSize>("client");
+    // Frames as window managers draw them: openbox's and fluxbox's with a 20-pixel title
+    // bar, Xfce's, and a title bar alone of 37 and of 41 pixels.
+    const QRect screen(0, 0, 1024, 768);
+    QTest::newRow("no frame") << screen << QMargins() << QPoint(116, 113) << QSize(800, 568);
+    QTest::newRow("1, 20, 1, 5") << screen << QMargins(1, 20, 1, 5) << QPoint(115, 101)
+                                 << QSize(798, 543);
+    QTest::newRow("1, 20, 1, 4") << screen << QMargins(1, 20, 1, 4) << QPoint(115, 101)
+                                 << QSize(798, 544);
+    QTest::newRow("5, 29, 5, 5") << screen << QMargins(5, 29, 5, 5) << QPoint(111, 96)
+                                 << QSize(792, 541);
+    QTest::newRow("0, 37, 0, 0") << screen << QMargins(0, 37, 0, 0) << QPoint(116, 95)
+                                 << QSize(800, 541);
+    QTest::newRow("0, 41, 0, 0") << screen << QMargins(0, 41, 0, 0) << QPoint(116, 93)
+                                 << QSize(800, 541);
+    QTest::newRow("primary on the right") << QRect(1024, 0, 1280, 1024) << QMargins(1, 20, 1, 5)
+                                          << QPoint(1267, 229) << QSize(798, 543);
+    QTest::newRow("primary on the left, no frame")
+        << QRect(0, 0, 1024, 1024) << QMargins() << QPoint(116, 241) << QSize(800, 568);
+    QTest::newRow("800 x 600") << QRect(0, 0, 800, 600) << QMargins(1, 20, 1, 5) << QPoint(0, 0)
+                               << QSize(798, 543);
+    QTest::newRow("640 x 480") << QRect(0, 0, 640, 480) << QMargins(1, 20, 1, 5) << QPoint(0, 0)
+                               << QSize(638, 454);
+    QTest::newRow("640 x 480, no frame")
+        << QRect(0, 0, 640, 480) << QMargins() << QPoint(0, 0) << QSize(640, 479);
+    QTest::newRow("640 x 480, 5, 29, 5, 5")
+        << QRect(0, 0, 640, 480) << QMargins(5, 29, 5, 5) << QPoint(0, 0) << QSize(630, 445);
+}
+
+// The rule as the tests write it, against places and sizes worked out by hand.
+void TestEndToEnd::theRuleAsWorkedByHand() {
+    QFETCH(QRect, monitor);
+    QFETCH(QMargins, frame);
+    QFETCH(QPoint, corner);
+    QFETCH(QSize, client);
+    const Placed placed = byTheRule(monitor, frame);
+    QCOMPARE(placed.corner, corner);
+    QCOMPARE(placed.client, client);
 }
 
 void TestEndToEnd::placedByTheRuleWithItsFrame() {
