@@ -213,7 +213,11 @@ def main(script, body, usage, count, run_timeout, prefix):
         return 2
     runtime = tempfile.mkdtemp(prefix=prefix)  # mode 0700, as a runtime directory must be
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    # Nothing of a desktop session the run may have been started in reaches the run's bus
+    # or what that bus starts on demand: the accessibility bus would announce itself on the
+    # root window of the session's display. (Run by CTest, none of these is set.)
+    for name in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"):
+        env.pop(name, None)
     # Stopped from outside, we still end what was started (Ctrl+C does so by itself).
     for sig in (signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, lambda *_: sys.exit(1))

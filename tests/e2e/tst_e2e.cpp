@@ -42,53 +42,125 @@ QRect scaledOnScreen(const QRect& client, const QRect& logical, double factor) {
 // The window's client area in its own logical pixels.
 const QRect LogicalClient(QPoint(0, 0), QSize(800, 568));
 
-// What each window manager is expected to do with the window: the frame it draws (left,
-// top, right, bottom), and where the placement puts that frame and how large it makes the
-// client area, on the screens and monitors the tests use. Worked out by hand from the rule:
-// the client area as created is 11880 x 8115 twips (792 x 541 pixels), the outer size is
-// at least 12000 x 8520 twips (800 x 568) and never so small that the frame cuts into that
-// client area, and a window that would cover a whole screen is made one pixel lower.
-// mutter draws no border: its resize handles lie outside the frame it tells.
-struct Expected {
+// What the tests must know of each window manager to drive it. What it draws around the
+// window (its title bar is as high as its theme's font makes it) is learnt from the desktop
+// itself, by frameDrawn().
+struct Manner {
     QString wm;
-    QMargins frame;
-    QSize client;    // on 1024 x 768 and on both two-monitor screens
-    QPoint on1024;   // the frame's corner on 1024 x 768
-    QPoint onRight;  // on 2304 x 1024, primary monitor 1280 x 1024 at x = 1024
-    QPoint onLeft;   // the same, primary monitor 1024 x 1024 at x = 0
-    QSize client800; // on 800 x 600, the frame at (0, 0)
-    QSize client640; // on 640 x 480, the frame at (0, 0)
-    QPoint grip;     // where to take the frame's bottom-right corner, from that corner
+    QPoint grip; // where to take the frame's bottom-right corner, from that corner
     // fluxbox starts a move or a resize at the first motion after the press, not at the
     // press: the drag's first step is left out.
     bool dragsFromTheFirstMotion = false;
+    // mutter draws no border, only its title bar, and its frame window reaches past that
+    // by the width of its resize handles: as far on the left, the right and the bottom,
+    // two pixels less above the title bar.
+    bool handlesInItsFrameWindow = false;
 };
 
-const Expected ByWindowManager[] = {
-    {"", QMargins(0, 0, 0, 0), QSize(800, 568), QPoint(116, 113), QPoint(1268, 241),
-     QPoint(116, 241), QSize(800, 568), QSize(640, 479), QPoint()},
-    {"openbox", QMargins(1, 20, 1, 5), QSize(798, 543), QPoint(115, 101), QPoint(1267, 229),
-     QPoint(115, 229), QSize(798, 543), QSize(638, 454), QPoint(-1, -1)},
-    {"mutter", QMargins(0, 37, 0, 0), QSize(800, 541), QPoint(116, 95), QPoint(1268, 223),
-     QPoint(116, 223), QSize(800, 541), QSize(640, 442), QPoint(4, 4)},
-    {"xfwm4", QMargins(5, 29, 5, 5), QSize(792, 541), QPoint(111, 96), QPoint(1263, 224),
-     QPoint(111, 224), QSize(792, 541), QSize(630, 445), QPoint(-1, -1)},
-    // kwin neither takes nor answers the frame request; the window learns Breeze's frame
-    // when kwin frames it.
-    {"kwin_x11", QMargins(0, 37, 0, 0), QSize(800, 541), QPoint(116, 95), QPoint(1268, 223),
-     QPoint(116, 223), QSize(800, 541), QSize(640, 442), QPoint(4, 4)},
-    // fluxbox takes the request and never answers it.
-    {"fluxbox", QMargins(1, 20, 1, 4), QSize(798, 544), QPoint(115, 101), QPoint(1267, 229),
-     QPoint(115, 229), QSize(798, 544), QSize(638, 455), QPoint(-1, -1), true},
+const Manner ByWindowManager[] = {
+    {"", QPoint()},
+    {"openbox", QPoint(-1, -1)},
+    {"mutter", QPoint(4, 4), false, true},
+    {"xfwm4", QPoint(-1, -1)},
+    {"kwin_x11", QPoint(4, 4)},
+    {"fluxbox", QPoint(-1, -1), true},
 };
 
-const Expected* expectedFor(const QString& wm) {
-    for (const Expected& e : ByWindowManager) {
-        if (e.wm == wm) {
-            return &e;
+const Manner* mannerOf(const QString& wm) {
+    for (const Manner& m : ByWindowManager) {
+        if (m.wm == wm) {
+            return &m;
         }
     }
     return nullptr;
+}
+
+// The frame a window manager drew around the window (left, top, right, bottom), from the X
+// tree: where the client lies in the frame window it was reparented into. What the window
+// manager says of its frame (_NET_FRAME_EXTENTS), which the program reads, plays no part.
+// None while the window is not framed.
+QMargins frameDrawn(const XSession& session, const App& a) {
+    const QMargins tree = a.frameInTree();
+    if (!mannerOf(session.windowManager())->handlesInItsFrameWindow || tree.isNull()) {
+        return tree;
+    }
+    const int handles = tree.left();
+    if (tree.right() != handles || tree.bottom() != handles || tree.top() < handles - 2) {
+        qWarning("mutter's frame window is not its title bar with handles around: %d, %d, %d, %d",
+                 tree.left(), tree.top(), tree.right(), tree.bottom());
+        return tree;
+    }
+    return QMargins(0, tree.top() - (handles - 2), 0, 0);
+}
+
+// Where the placement rule puts the window on a monitor, given the frame: the frame's corner
+// and the client area's size. In twips, 15 to the pixel: the client area as created is
+// 11880 x 8115, so the outer size as created is that and the frame; on a monitor wider than
+// 12000 the window is centred with that size, (monitor - outer) \ 2 on each axis, else put
+// at the monitor's corner. The outer size placed is 12000 x 8520, or more where the frame
+// would cut into the client area as created; where that covers the whole monitor both ways,
+// it is the monitor's width and one pixel less than its height.
+struct Placed {
+    QPoint corner;
+    QSize client;
+};
+
+Placed byTheRule(const QRect& monitor, const QMargins& frame) {
+    constexpr int Twips = 15;
+    auto pixels = [](int twips) { return int(std::lround(twips / double(Twips))); };
+    const int frameW = (frame.left() + frame.right()) * Twips;
+    const int frameH = (frame.top() + frame.bottom()) * Twips;
+    const int createdW = 11880 + frameW, createdH = 8115 + frameH;
+    const int screenW = monitor.width() * Twips, screenH = monitor.height() * Twips;
+    Placed placed{monitor.topLeft(), {}};
+    if (screenW > 12000) { // C++ division truncates toward zero, as \ does
+        placed.corner += QPoint(pixels((screenW - createdW) / 2), pixels((screenH - createdH) / 2));
+    }
+    int outerW = std::max(12000, createdW), outerH = std::max(8520, createdH);
+    if (outerW >= screenW && outerH >= screenH) {
+        outerW = screenW;
+        outerH = screenH - Twips;
+    }
+    placed.client = QSize(pixels(outerW - frameW), pixels(outerH - frameH));
+    return placed;
+}
+
+// "the frame's corner at (115, 101), the client area 798 x 543 (frame 1, 20, 1, 5)".
+QString describePlacement(const QPoint& corner, const QSize& client, const QMargins& frame) {
+    return QStringLiteral("the frame's corner at (%1, %2), the client area %3 x %4 (frame %5, "
+                          "%6, %7, %8)")
+        .arg(corner.x())
+        .arg(corner.y())
+        .arg(client.width())
+        .arg(client.height())
+        .arg(frame.left())
+        .arg(frame.top())
+        .arg(frame.right())
+        .arg(frame.bottom());
+}
+
+// Whether the window stands where the rule puts it on that monitor with the frame drawn
+// around it now; says where it stands, and where the rule puts it, when not.
+bool placedByTheRule(const XSession& session, const App& a, const QRect& monitor,
+                     QString* why = nullptr) {
+    const QMargins frame = frameDrawn(session, a);
+    const QRect client = a.clientRect();
+    const QPoint corner = client.topLeft() - QPoint(frame.left(), frame.top());
+    const Placed want = byTheRule(monitor, frame);
+    if (corner == want.corner && client.size() == want.client) {
+        return true;
+    }
+    if (why) {
+        *why = QStringLiteral("%1, where the rule puts %2; the window manager tells a frame of "
+                              "%3, %4, %5, %6")
+                   .arg(describePlacement(corner, client.size(), frame),
+                        describePlacement(want.corner, want.client, frame))
+                   .arg(a.frameExtents().left())
+                   .arg(a.frameExtents().top())
+                   .arg(a.frameExtents().right())
+                   .arg(a.frameExtents().bottom());
+    }
+    return false;
 }
 
 // The strip of the window left of the plot area, where the y labels and the title stand.
@@ -208,6 +280,8 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void theRuleAsWorkedByHand_data();
+    void theRuleAsWorkedByHand();
     void placedByTheRuleWithItsFrame();
     void theLayoutIsWholeInsideTheFrame();
     void smallScreensPutTheFrameInTheCorner_data();
@@ -236,7 +310,6 @@ private:
     bool settled(App& a);
     bool framed(const XSession& session, const App& a);
     bool screenSettles(const XSession& session);
-    bool sizedAsLoaded(const XSession& session, const App& a, double factor);
     QString fieldText(App& a, const QRect& field);
 
     std::unique_ptr<XSession> x;
@@ -250,14 +323,17 @@ void TestEndToEnd::initTestCase() {
     x = std::make_unique<XSession>(QSize(1024, 768));
     QVERIFY2(x->ok(), qPrintable(windowManagerWanted() ? windowManagerName() + " did not start"
                                                        : QStringLiteral("Xvfb did not start")));
-    QVERIFY2(expectedFor(x->windowManager()),
-             qPrintable("no expected figures for " + x->windowManager()));
+    QVERIFY2(mannerOf(x->windowManager()),
+             qPrintable("the tests do not know how to drive " + x->windowManager()));
     qInfo("running %s", x->hasWindowManager() ? qPrintable("under " + x->windowManager())
                                               : "with no window manager");
 }
 
 void TestEndToEnd::init() {
     const QString test = QString::fromLatin1(QTest::currentTestFunction());
+    if (test.startsWith("theRuleAsWorked")) {
+        return; // no program
+    }
     if (test.startsWith("twiceTheScale") || test.startsWith("fractionalScale") ||
         test.startsWith("smallScreens") || test.startsWith("centredOnThePrimary")) {
         return; // these start the program their own way
@@ -299,28 +375,16 @@ std::unique_ptr<App> TestEndToEnd::startScaled(const XSession& session, double f
     return eventually([&] { return sizedAsLoaded(session, *a, factor); }) ? std::move(a) : nullptr;
 }
 
-// Whether the window has the outer size Load gives it, 800 x 568 logical pixels frame
-// included, at a scale factor; a window manager frames the window a moment after it
-// appears. A frame of an odd number of device pixels has no exact logical size at a
-// factor above 1; the window then misses by one logical pixel at most.
-bool TestEndToEnd::sizedAsLoaded(const XSession& session, const App& a, double factor) {
-    const int slack = session.hasWindowManager() && factor != 1 ? int(std::ceil(factor)) : 0;
-    const QSize outer(int(std::lround(800 * factor)), int(std::lround(568 * factor)));
-    const QSize now = a.frameRect().size();
-    return (!session.hasWindowManager() || !a.frameExtents().isNull()) &&
-           std::abs(now.width() - outer.width()) <= slack &&
-           std::abs(now.height() - outer.height()) <= slack;
-}
-
 // Load gives the window an outer size of 12000 x 8520 twips (800 x 568 pixels), or more
-// where this window manager's frame would cut into the layout.
+// where this window manager's frame would cut into the layout; a window manager that tells
+// the frame only once it has framed the window has it placed once more then.
 bool TestEndToEnd::settled(App& a) {
-    const Expected& want = *expectedFor(x->windowManager());
-    const QSize outer = want.client.grownBy(want.frame);
-    const bool ok = eventually([&] { return framed(*x, a) && a.frameRect().size() == outer; });
+    const QRect screen(QPoint(0, 0), x->screenSize());
+    QString why;
+    const bool ok =
+        eventually([&] { return framed(*x, a) && placedByTheRule(*x, a, screen, &why); });
     if (!ok) {
-        qWarning("the outer size is %s, not %d x %d", qPrintable(describe(a.frameRect())),
-                 outer.width(), outer.height());
+        qWarning("the window did not settle where the rule puts it: %s", qPrintable(why));
     }
     return ok;
 }
@@ -350,12 +414,57 @@ bool TestEndToEnd::screenSettles(const XSession& session) {
     return !session.stillScreenshot({}, 15000).isNull();
 }
 
+void TestEndToEnd::theRuleAsWorkedByHand_data() {
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<QSize>("client");
+    // Frames as window managers draw them: openbox's and fluxbox's with a 20-pixel title
+    // bar, Xfce's, and a title bar alone of 37 and of 41 pixels.
+    const QRect screen(0, 0, 1024, 768);
+    QTest::newRow("no frame") << screen << QMargins() << QPoint(116, 113) << QSize(800, 568);
+    QTest::newRow("1, 20, 1, 5") << screen << QMargins(1, 20, 1, 5) << QPoint(115, 101)
+                                 << QSize(798, 543);
+    QTest::newRow("1, 20, 1, 4") << screen << QMargins(1, 20, 1, 4) << QPoint(115, 101)
+                                 << QSize(798, 544);
+    QTest::newRow("5, 29, 5, 5") << screen << QMargins(5, 29, 5, 5) << QPoint(111, 96)
+                                 << QSize(792, 541);
+    QTest::newRow("0, 37, 0, 0") << screen << QMargins(0, 37, 0, 0) << QPoint(116, 95)
+                                 << QSize(800, 541);
+    QTest::newRow("0, 41, 0, 0") << screen << QMargins(0, 41, 0, 0) << QPoint(116, 93)
+                                 << QSize(800, 541);
+    QTest::newRow("primary on the right") << QRect(1024, 0, 1280, 1024) << QMargins(1, 20, 1, 5)
+                                          << QPoint(1267, 229) << QSize(798, 543);
+    QTest::newRow("primary on the left, no frame")
+        << QRect(0, 0, 1024, 1024) << QMargins() << QPoint(116, 241) << QSize(800, 568);
+    QTest::newRow("800 x 600") << QRect(0, 0, 800, 600) << QMargins(1, 20, 1, 5) << QPoint(0, 0)
+                               << QSize(798, 543);
+    QTest::newRow("640 x 480") << QRect(0, 0, 640, 480) << QMargins(1, 20, 1, 5) << QPoint(0, 0)
+                               << QSize(638, 454);
+    QTest::newRow("640 x 480, no frame")
+        << QRect(0, 0, 640, 480) << QMargins() << QPoint(0, 0) << QSize(640, 479);
+    QTest::newRow("640 x 480, 5, 29, 5, 5")
+        << QRect(0, 0, 640, 480) << QMargins(5, 29, 5, 5) << QPoint(0, 0) << QSize(630, 445);
+}
+
+// The rule as the tests write it, against places and sizes worked out by hand.
+void TestEndToEnd::theRuleAsWorkedByHand() {
+    QFETCH(QRect, monitor);
+    QFETCH(QMargins, frame);
+    QFETCH(QPoint, corner);
+    QFETCH(QSize, client);
+    const Placed placed = byTheRule(monitor, frame);
+    QCOMPARE(placed.corner, corner);
+    QCOMPARE(placed.client, client);
+}
+
 void TestEndToEnd::placedByTheRuleWithItsFrame() {
-    const Expected& want = *expectedFor(x->windowManager());
     QVERIFY2(eventually([&] { return framed(*x, *app); }), "the window manager drew no frame");
-    QCOMPARE(app->frameExtents(), want.frame);
-    QCOMPARE(app->frameRect().topLeft(), want.on1024);
-    QCOMPARE(app->clientRect().size(), want.client);
+    QVERIFY2(!x->hasWindowManager() || !frameDrawn(*x, *app).isNull(),
+             "the window manager did not reparent the window into a frame");
+    QString why;
+    QVERIFY2(placedByTheRule(*x, *app, QRect(QPoint(0, 0), x->screenSize()), &why),
+             qPrintable(why));
     QVERIFY(!app->netWmState().contains(QLatin1String("_NET_WM_STATE_MAXIMIZED_HORZ")));
 }
 
@@ -387,7 +496,6 @@ void TestEndToEnd::smallScreensPutTheFrameInTheCorner_data() {
 
 void TestEndToEnd::smallScreensPutTheFrameInTheCorner() {
     QFETCH(QSize, screen);
-    const Expected& want = *expectedFor(x->windowManager());
     XSession small(SessionSetup{screen, x->windowManager(), {}});
     QVERIFY(small.ok());
     App a(small, QStringLiteral(TELVARO_BINARY), small.environment());
@@ -395,8 +503,8 @@ void TestEndToEnd::smallScreensPutTheFrameInTheCorner() {
     QVERIFY2(eventually([&] { return framed(small, a); }), "the window manager drew no frame");
     QVERIFY(screenSettles(small));
     const QRect client = a.clientRect();
-    QCOMPARE(a.frameRect().topLeft(), QPoint(0, 0));
-    QCOMPARE(client.size(), screen.width() == 800 ? want.client800 : want.client640);
+    QString why;
+    QVERIFY2(placedByTheRule(small, a, QRect(QPoint(0, 0), screen), &why), qPrintable(why));
     // Reachable: the frame's corner and the whole client area are on the screen, and the
     // window manager has not maximised it.
     QVERIFY2(QRect(QPoint(0, 0), screen).contains(client), qPrintable(describe(client)));
@@ -414,7 +522,6 @@ void TestEndToEnd::centredOnThePrimaryMonitor_data() {
 
 void TestEndToEnd::centredOnThePrimaryMonitor() {
     QFETCH(bool, primaryOnTheRight);
-    const Expected& want = *expectedFor(x->windowManager());
     const QRect left(0, 0, 1024, 1024), right(1024, 0, 1280, 1024);
     XSession two(SessionSetup{QSize(2304, 1024),
                               x->windowManager(),
@@ -424,9 +531,9 @@ void TestEndToEnd::centredOnThePrimaryMonitor() {
     QVERIFY(a.waitForWindow());
     QVERIFY2(eventually([&] { return framed(two, a); }), "the window manager drew no frame");
     QVERIFY(screenSettles(two));
-    const QRect frame = a.frameRect();
-    QCOMPARE(frame.topLeft(), primaryOnTheRight ? want.onRight : want.onLeft);
-    QCOMPARE(a.clientRect().size(), want.client);
+    QString why;
+    QVERIFY2(placedByTheRule(two, a, primaryOnTheRight ? right : left, &why), qPrintable(why));
+    const QRect frame = a.clientRect().marginsAdded(frameDrawn(two, a));
     QVERIFY2((primaryOnTheRight ? right : left).contains(frame), qPrintable(describe(frame)));
 }
 
@@ -619,7 +726,7 @@ void TestEndToEnd::theWindowStaysWhereTheUserPutsIt() {
     // Drag the title bar, then the frame's bottom-right corner, as a user would: with
     // pauses, for the window manager to see a press, then a drag in three steps. It returns
     // how far the window manager moves what it drags.
-    const Expected& want = *expectedFor(x->windowManager());
+    const Manner& want = *mannerOf(x->windowManager());
     auto drag = [&](QPoint from, QPoint by) {
         const QPoint first = from + by / 4, half = from + by / 2, to = from + by;
         QStringList steps{"mousemove",

@@ -156,7 +156,6 @@ private slots:
 
 private:
     bool shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs = 8000);
-    bool sizedAsLoaded();
     void plotAndFocusByKey(const QString& key);
     bool labelsShow(const QImage& shot, const QString& x, const QString& y) const;
     bool marked(const QImage& shot) const;
@@ -184,7 +183,8 @@ void TestKeyboardEndToEnd::init() {
     env.insert("QT_SCALE_FACTOR", QString::number(factor));
     app = std::make_unique<App>(*x, QStringLiteral(TELVARO_BINARY), env);
     QVERIFY2(app->waitForWindow(), "the window Telvaro did not appear");
-    QVERIFY2(eventually([&] { return sizedAsLoaded(); }), "the window did not get its size");
+    QVERIFY2(eventually([&] { return sizedAsLoaded(*x, *app, factor); }),
+             "the window did not get its size");
     screen = {app->clientRect(), factor};
 }
 
@@ -200,17 +200,6 @@ bool TestKeyboardEndToEnd::shotWhere(const std::function<bool(const QImage&)>& t
             return !last.isNull() && test(last);
         },
         timeoutMs);
-}
-
-// Framed (under a window manager) and 800 x 568 logical pixels outside, as Load sizes it;
-// an odd frame has no exact logical size at a factor above 1, so one pixel is allowed.
-bool TestKeyboardEndToEnd::sizedAsLoaded() {
-    const int slack = x->hasWindowManager() && factor != 1 ? int(std::ceil(factor)) : 0;
-    const QSize outer(int(std::lround(800 * factor)), int(std::lround(568 * factor)));
-    const QSize now = app->frameRect().size();
-    return (!x->hasWindowManager() || !app->frameExtents().isNull()) &&
-           std::abs(now.width() - outer.width()) <= slack &&
-           std::abs(now.height() - outer.height()) <= slack;
 }
 
 bool TestKeyboardEndToEnd::labelsShow(const QImage& shot, const QString& xText,
@@ -364,7 +353,9 @@ void TestKeyboardEndToEnd::focusMarkFromTheKeyboardNotFromAClick() {
 }
 
 int main(int argc, char** argv) {
-    // The expected label texts are rendered here, off screen, at the window's scale factor.
+    // The expected label texts are rendered here, off screen, at the window's scale factor,
+    // with the program's fonts and font settings.
+    leaveTheDesktop();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", QByteArray::number(scaleFactor()));
     QGuiApplication application(argc, argv);

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,33 @@ QString windowManagerName() {
 
 bool windowManagerWanted() {
     return !windowManagerName().isEmpty();
+}
+
+namespace {
+
+QStringList desktopVariables() {
+    return QStringLiteral(TELVARO_DESKTOP_VARIABLES).split(QLatin1Char(' '));
+}
+
+} // namespace
+
+QProcessEnvironment apartFromTheDesktop() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : desktopVariables()) {
+        env.remove(name);
+    }
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(TELVARO_TEST_FONTCONFIG));
+    // The texts the tests expect are in this locale; a test about the locale sets its own.
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return env;
+}
+
+void leaveTheDesktop() {
+    for (const QString& name : desktopVariables()) {
+        qunsetenv(name.toLatin1().constData());
+    }
+    qputenv("FONTCONFIG_FILE", TELVARO_TEST_FONTCONFIG);
+    qputenv("LC_ALL", "C.UTF-8");
 }
 
 XSession::XSession(QSize screen, bool windowManager) {
@@ -72,6 +100,9 @@ void XSession::start(const SessionSetup& setup) {
             server_->waitForFinished(2000);
         }
     }
+    home_ = std::make_unique<QTemporaryDir>();
+    runtime_ = std::make_unique<QTemporaryDir>(); // mode 0700, as a runtime directory must be
+    ok_ = ok_ && home_->isValid() && runtime_->isValid();
     // Every desktop session has a bus, which the window manager and the program use. With
     // none, the first program on the display would start one of its own and note it in
     // the user's home (~/.dbus), as D-Bus does where no session is.
@@ -90,10 +121,9 @@ void XSession::start(const SessionSetup& setup) {
 // A session bus of the session's own; ended with it.
 bool XSession::startBus() {
     bus_ = std::make_unique<QProcess>();
-    // What the bus starts on demand (kwin's global shortcuts, say) opens this display.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display_);
-    bus_->setProcessEnvironment(env);
+    // What the bus starts on demand (kwin's global shortcuts, the accessibility bus) opens
+    // this display and keeps its sockets in the session's runtime directory.
+    bus_->setProcessEnvironment(environment());
     bus_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bus_->start(QStringLiteral("dbus-daemon"),
                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -116,14 +146,8 @@ QString busAddressOf(QProcess& bus) {
 
 bool XSession::startWindowManager() {
     QStringList command;
+    // Window managers keep settings and caches in the home of the session's own.
     QProcessEnvironment env = environment();
-    // Window managers keep settings and caches in the user's home; a session of the tests
-    // gives them a home of their own, which goes with the session.
-    wmHome_ = std::make_unique<QTemporaryDir>();
-    env.insert(QStringLiteral("HOME"), wmHome_->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), wmHome_->filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), wmHome_->filePath(QStringLiteral(".cache")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), wmHome_->filePath(QStringLiteral(".local/share")));
     if (wmName_ == QLatin1String("openbox")) {
         command = {QStringLiteral("openbox"), QStringLiteral("--sm-disable")};
     } else if (wmName_ == QLatin1String("mutter")) {
@@ -205,10 +229,16 @@ XSession::~XSession() {
 }
 
 QProcessEnvironment XSession::environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = apartFromTheDesktop();
     env.insert(QStringLiteral("DISPLAY"), display_);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (home_ && runtime_) {
+        env.insert(QStringLiteral("HOME"), home_->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home_->filePath(QStringLiteral(".config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home_->filePath(QStringLiteral(".cache")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"),
+                   home_->filePath(QStringLiteral(".local/share")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_->path());
+    }
     // Where the session has a bus, every program in it uses that one, as on a desktop.
     if (!busAddress_.isEmpty()) {
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
@@ -457,6 +487,47 @@ QMargins App::frameExtents() const {
                     m.captured(4).toInt());
 }
 
+QMargins App::frameInTree() const {
+    bool ok = false;
+    const auto client = xcb_window_t(window_.toUInt(&ok, 0));
+    const Connection c = connectTo(x_.display());
+    if (!ok || xcb_connection_has_error(c.get())) {
+        return {};
+    }
+    using Tree = std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)>;
+    using Geometry = std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)>;
+    xcb_window_t top = client;
+    for (;;) {
+        const Tree tree(xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), top), nullptr),
+                        std::free);
+        if (!tree) {
+            return {};
+        }
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            break;
+        }
+        top = tree->parent;
+    }
+    const Geometry inner(
+        xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), client), nullptr), std::free);
+    const Geometry outer(xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), top), nullptr),
+                         std::free);
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, void (*)(void*)> at(
+        xcb_translate_coordinates_reply(
+            c.get(), xcb_translate_coordinates(c.get(), client, inner ? inner->root : 0, 0, 0),
+            nullptr),
+        std::free);
+    if (!inner || !outer || !at) {
+        return {};
+    }
+    // A top-level window's place is its border's outer corner, on the root.
+    const QRect frame(outer->x, outer->y, outer->width + 2 * outer->border_width,
+                      outer->height + 2 * outer->border_width);
+    const QRect body(at->dst_x, at->dst_y, inner->width, inner->height);
+    return QMargins(body.left() - frame.left(), body.top() - frame.top(),
+                    frame.right() - body.right(), frame.bottom() - body.bottom());
+}
+
 QStringList App::netWmState() const {
     const QString prop = x_.run(QStringLiteral("xprop"), {"-id", window_, "_NET_WM_STATE"});
     const QRegularExpression re(QStringLiteral("_NET_WM_STATE_\\w+"));
@@ -478,6 +549,20 @@ void App::type(const QString& text) const {
 
 void App::mouse(const QStringList& actions) const {
     x_.run(QStringLiteral("xdotool"), actions);
+}
+
+bool sizedAsLoaded(const XSession& session, const App& a, double factor) {
+    const QMargins frame = a.frameExtents();
+    if (session.hasWindowManager() && frame.isNull()) {
+        return false;
+    }
+    const int slack = session.hasWindowManager() && factor != 1 ? int(std::ceil(factor)) : 0;
+    auto device = [&](int logical) { return int(std::lround(logical * factor)); };
+    const QSize outer(std::max(device(800), device(792) + frame.left() + frame.right()),
+                      std::max(device(568), device(541) + frame.top() + frame.bottom()));
+    const QSize now = a.frameRect().size();
+    return std::abs(now.width() - outer.width()) <= slack &&
+           std::abs(now.height() - outer.height()) <= slack;
 }
 
 bool App::waitForExit(int timeoutMs) {

@@ -27,6 +27,17 @@ QString windowManagerName();
 // Whether the tests run under a window manager.
 bool windowManagerWanted();
 
+// This process's environment without anything of the desktop session it may have been
+// started in (its display, compositor, bus, desktop, themes, scaling, input method, the
+// user's folders and language), with the tests' own fonts and font settings
+// (FONTCONFIG_FILE) and locale (C.UTF-8): what every session of the tests starts its
+// programs from. The variables are those of TELVARO_DESKTOP_VARIABLES in
+// tests/CMakeLists.txt.
+QProcessEnvironment apartFromTheDesktop();
+// Takes this process itself out of that session in the same way: for a test that renders
+// text of its own to compare, run by hand in a desktop. Before the application is made.
+void leaveTheDesktop();
+
 // A monitor on the one screen of the session, in its pixels.
 struct Monitor {
     QRect geometry;
@@ -85,7 +96,9 @@ private:
     QSize screen_;
     QString wmName_, busAddress_;
     std::unique_ptr<QProcess> server_, bus_, wm_;
-    std::unique_ptr<QTemporaryDir> wmHome_;
+    // A home and a runtime directory of the session's own, for the window manager, the
+    // bus and the programs; they go with the session.
+    std::unique_ptr<QTemporaryDir> home_, runtime_;
     bool ok_ = false;
 };
 
@@ -103,6 +116,11 @@ public:
     // _NET_FRAME_EXTENTS; none without a window manager.
     QMargins frameExtents() const;
     QRect frameRect() const { return clientRect().marginsAdded(frameExtents()); }
+    // The frame as the X tree has it, whatever the window manager tells: the client's edges
+    // inside the outer edges (border included) of the top-level window that holds it, the
+    // frame window the window manager reparented it into. None while the client is a
+    // top-level window itself, and none when the display cannot be read.
+    QMargins frameInTree() const;
     // The states a window manager gives the window (_NET_WM_STATE), such as
     // "_NET_WM_STATE_MAXIMIZED_HORZ".
     QStringList netWmState() const;
@@ -151,6 +169,13 @@ inline int count(const QImage& shot, const QRect& area, QRgb colour) {
     }
     return n;
 }
+
+// Whether the window has the outer size Load gives it at a scale factor: 800 x 568 logical
+// pixels frame included, or the layout's 792 x 541 and the frame where that is more, once
+// the window manager has told the frame it drew (a moment after the window appears). A
+// frame of an odd number of device pixels has no exact logical size at a factor above 1;
+// the window then misses by one logical pixel at most.
+bool sizedAsLoaded(const XSession& session, const App& a, double factor);
 
 // Ends a process the session started, by force if it does not end when asked.
 void end(std::unique_ptr<QProcess>& p);

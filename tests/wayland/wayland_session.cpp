@@ -85,11 +85,7 @@ WaylandSession::~WaylandSession() {
 }
 
 QProcessEnvironment WaylandSession::environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XAUTHORITY",
-                             "QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS"}) {
-        env.remove(QLatin1String(name));
-    }
+    QProcessEnvironment env = e2e::apartFromTheDesktop();
     env.insert("XDG_RUNTIME_DIR", runtime_.path());
     if (!display_.isEmpty()) {
         env.insert("WAYLAND_DISPLAY", display_);

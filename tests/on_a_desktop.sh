@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Runs a command (the debug suite by default) inside a stand-in for a developer's desktop
+# session, and then says whether the tests left that session as it was. The session is
+# what a contributor's workstation has: an X display of its own (Xvfb) with openbox on it,
+# a session bus, a runtime directory, a home whose fontconfig prefers Noto Sans with
+# subpixel antialiasing and full hinting, GNOME's desktop name, Qt's GTK platform theme
+# with dark Adwaita, a German locale and a WAYLAND_DISPLAY that names no compositor.
+#
+# Usage: tests/on_a_desktop.sh [--noto fonts-noto-core.deb [--machine]] [--] [command...]
+#   e.g. tests/on_a_desktop.sh --noto ~/fonts-noto-core_20201225-1_all.deb
+#        tests/on_a_desktop.sh -- ctest --preset debug -R tst_e2e_openbox
+# With --noto, the package's fonts go into that home's ~/.local/share/fonts, as a user's
+# own fonts; with --machine as well, every program sees them as if the package were
+# installed on the machine (a FONTCONFIG_FILE that adds them to /etc/fonts/fonts.conf and
+# prefers them for "sans"). Nothing is installed. Status: the command's, or 1 when it
+# passed but the session was touched: a window shown on its display, a client on its
+# bus, a file in its runtime directory or home, or openbox gone.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+noto= machine=
+if [ "${1:-}" = --noto ]; then
+    noto=$2
+    shift 2
+    if [ "${1:-}" = --machine ]; then
+        machine=yes
+        shift
+    fi
+fi
+[ "${1:-}" = -- ] && shift
+[ $# -gt 0 ] || set -- ctest --preset debug -j 4
+
+for tool in Xvfb openbox dbus-daemon dbus-monitor dbus-send xev xwininfo; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh test)" >&2; exit 1; }
+done
+
+desk=$(mktemp -d /tmp/telvaro-desktop.XXXXXX)
+pids=()
+finish() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$desk"
+}
+trap finish EXIT
+
+home=$desk/home
+runtime=$desk/runtime
+mkdir -p "$home/.config/fontconfig" "$home/.local/share/fonts" "$runtime"
+chmod 700 "$runtime"
+if [ -n "$noto" ]; then
+    dpkg-deb -x "$noto" "$desk/noto"
+    cp -r "$desk/noto/usr/share/fonts/truetype/noto" "$home/.local/share/fonts/"
+fi
+if [ -n "$machine" ]; then
+    cat >"$desk/machine-fonts.conf" <<EOF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include>/etc/fonts/fonts.conf</include>
+  <dir>$desk/noto/usr/share/fonts</dir>
+  <alias binding="strong"><family>sans-serif</family><prefer><family>Noto Sans</family></prefer></alias>
+</fontconfig>
+EOF
+    export FONTCONFIG_FILE=$desk/machine-fonts.conf
+fi
+cat >"$home/.config/fontconfig/fonts.conf" <<'EOF'
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <alias binding="strong"><family>sans-serif</family><prefer><family>Noto Sans</family></prefer></alias>
+  <alias binding="strong"><family>sans</family><prefer><family>Noto Sans</family></prefer></alias>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>true</bool></edit>
+    <edit name="hinting" mode="assign"><bool>true</bool></edit>
+    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
+    <edit name="rgba" mode="assign"><const>rgb</const></edit>
+    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>
+  </match>
+</fontconfig>
+EOF
+
+# The desktop's display, on a number no test would take (the tests count from 100).
+n=
+for candidate in $(seq 20 99); do
+    if [ ! -e /tmp/.X$candidate-lock ] && [ ! -e /tmp/.X11-unix/X$candidate ]; then
+        n=$candidate
+        break
+    fi
+done
+[ -n "$n" ] || { echo "no free display" >&2; exit 1; }
+export DISPLAY=:$n
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+
+export HOME=$home XDG_RUNTIME_DIR=$runtime
+dbus-daemon --session --nofork --print-address=1 --address="unix:path=$runtime/bus" >"$desk/bus" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$desk/bus" ] && break; sleep 0.1; done
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$desk/bus")
+
+openbox --sm-disable >/dev/null 2>&1 &
+openbox=$!
+pids+=($openbox)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+sleep 1 # openbox makes its own windows as it starts
+
+export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 QT_QPA_PLATFORMTHEME=gtk3
+export GTK_THEME=Adwaita:dark LANG=de_DE.UTF-8 WAYLAND_DISPLAY=wayland-9
+unset LC_ALL LC_NUMERIC LANGUAGE
+
+names() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.ListNames | grep -o '"[^"]*"' | grep -v '^":' | sort
+}
+# What comes to the desktop while the command runs: a window made on its display, a
+# client on its bus (each one gets a name there, and the name's owner changes).
+xev -root -event substructure >"$desk/windows" 2>&1 &
+pids+=($!)
+dbus-monitor --session "type='signal',member='NameOwnerChanged'" >"$desk/clients" 2>&1 &
+pids+=($!)
+sleep 1
+names >"$desk/names-before"
+xwininfo -root -tree | grep -c '^ *0x' >"$desk/tree-before"
+touch "$desk/mark"
+: >"$desk/windows"
+: >"$desk/clients"
+
+status=0
+"$@" || status=$?
+
+sleep 1
+touched=()
+grep -q 'CreateNotify\|MapNotify' "$desk/windows" &&
+    touched+=("windows were made on the desktop's display: $(grep -c CreateNotify "$desk/windows")")
+grep -q 'string ":' "$desk/clients" &&
+    touched+=("clients came to the desktop's bus: $(grep -c 'string ":' "$desk/clients")")
+names >"$desk/names-after"
+cmp -s "$desk/names-before" "$desk/names-after" ||
+    touched+=("new names on the bus: $(comm -13 "$desk/names-before" "$desk/names-after" | tr '\n' ' ')")
+[ "$(xwininfo -root -tree | grep -c '^ *0x')" = "$(cat "$desk/tree-before")" ] ||
+    touched+=("the display's window tree changed")
+kill -0 "$openbox" 2>/dev/null || touched+=("openbox is gone")
+written=$(find "$runtime" "$home" -newer "$desk/mark" ! -path "$runtime/bus" | head -5)
+[ -z "$written" ] || touched+=("written in the desktop's runtime directory or home: $written")
+
+if [ ${#touched[@]} -gt 0 ]; then
+    printf 'the desktop session was touched:\n' >&2
+    printf '  %s\n' "${touched[@]}" >&2
+    [ $status -ne 0 ] || status=1
+else
+    echo "the desktop session is as it was: no window, no bus client, nothing written, openbox running"
+fi
+exit $status
