@@ -49,6 +49,7 @@ QProcessEnvironment apartFromTheDesktop() {
         env.remove(name);
     }
     env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(TELVARO_TEST_FONTCONFIG));
+    env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), QStringLiteral(TELVARO_TEST_PULSE_CLIENTCONFIG));
     // The texts the tests expect are in this locale; a test about the locale sets its own.
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     return env;
@@ -59,6 +60,7 @@ void leaveTheDesktop() {
         qunsetenv(name.toLatin1().constData());
     }
     qputenv("FONTCONFIG_FILE", TELVARO_TEST_FONTCONFIG);
+    qputenv("PULSE_CLIENTCONFIG", TELVARO_TEST_PULSE_CLIENTCONFIG);
     qputenv("LC_ALL", "C.UTF-8");
 }
 
