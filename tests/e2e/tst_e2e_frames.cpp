@@ -4,6 +4,8 @@
 // window stands exactly where the program put it.
 #include "x_session.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -15,6 +17,8 @@ class TestFrames : public QObject {
 private slots:
     void placedWithWhatTheWindowManagerTells_data();
     void placedWithWhatTheWindowManagerTells();
+    void answeredAtOnceIsPlacedOnceEveryTime_data();
+    void answeredAtOnceIsPlacedOnceEveryTime();
 };
 
 void TestFrames::placedWithWhatTheWindowManagerTells_data() {
@@ -56,6 +60,76 @@ void TestFrames::placedWithWhatTheWindowManagerTells() {
     // Placed once: once the screen has stopped changing, it is still there.
     QVERIFY(!x.stillScreenshot().isNull());
     QCOMPARE(app.clientRect(), client);
+    wm.kill();
+    wm.waitForFinished(2000);
+}
+
+// A window manager that answers the frame request at once has told the frame before the
+// window is shown, every time: the window is mapped where it belongs and never moved. A
+// request left waiting in the program's output buffer went out only with the next round
+// trip to the display: the program's own read of the frame, too early for the answer,
+// where nothing else came first (no session bus, so no accessibility bridge asking the
+// display for its bus), and the window was then shown without its frame and moved; under
+// openbox, slower to answer, in 3 to 5 of 8 starts even with a bus.
+void TestFrames::answeredAtOnceIsPlacedOnceEveryTime_data() {
+    QTest::addColumn<bool>("bus");
+    QTest::newRow("with a session bus") << true;
+    QTest::newRow("with none") << false;
+}
+
+void TestFrames::answeredAtOnceIsPlacedOnceEveryTime() {
+    QFETCH(bool, bus);
+    constexpr int Starts = 8;
+    XSession x(QSize(1024, 768), false);
+    QVERIFY(x.ok());
+    QProcess wm;
+    wm.setProcessEnvironment(x.environment());
+    wm.start(QStringLiteral(TELVARO_FAKE_WM), {"answer", "2", "4", "24", "6"});
+    QVERIFY2(wm.waitForReadyRead(5000) && wm.readLine().trimmed() == "ready",
+             "the stand-in window manager did not start");
+    QProcessEnvironment env = x.environment();
+    QTemporaryDir noBus;
+    if (!bus) {
+        // An address where nothing listens: with no address at all D-Bus would start a
+        // bus of its own for the display.
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   "unix:path=" + noBus.filePath(QStringLiteral("bus")));
+    }
+    QStringList moved;
+    for (int start = 1; start <= Starts; ++start) {
+        QString id;
+        {
+            App app(x, QStringLiteral(TELVARO_BINARY), env);
+            QVERIFY2(app.waitForWindow(), qPrintable(QString("start %1: no window").arg(start)));
+            id = app.windowId();
+            // As in the first row above: the frame of 2, 4, 24 and 6 pixels.
+            QVERIFY2(eventually([&] { return app.clientRect() == QRect(115, 122, 794, 541); }),
+                     qPrintable(QString("start %1: the client area is %2")
+                                    .arg(start)
+                                    .arg(describe(app.clientRect()))));
+        } // the program ends, and the stand-in hears its window go after all else of it
+        QStringList told;
+        const QString gone = "gone " + id;
+        while (!told.contains(gone)) {
+            if (!wm.canReadLine() && !wm.waitForReadyRead(5000)) {
+                QFAIL(qPrintable(QString("start %1: the stand-in did not see the window go; it "
+                                         "saw: %2")
+                                     .arg(start)
+                                     .arg(told.join("; "))));
+            }
+            while (wm.canReadLine()) {
+                told << QString::fromLatin1(wm.readLine().trimmed());
+            }
+        }
+        const QStringList own = told.filter(QRegularExpression("^\\w+ " + id + "( |$)"));
+        if (own != QStringList{"mapped " + id + " 115 122 794 541", gone}) {
+            moved << QString("start %1: %2").arg(start).arg(own.join("; "));
+        }
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(QString("placed more than once in %1 of %2 starts: %3")
+                                             .arg(moved.size())
+                                             .arg(Starts)
+                                             .arg(moved.join(" / "))));
     wm.kill();
     wm.waitForFinished(2000);
 }
