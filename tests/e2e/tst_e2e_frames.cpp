@@ -4,6 +4,7 @@
 // window stands exactly where the program put it.
 #include "x_session.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,18 @@
 #include <memory>
 
 using namespace telvaro::e2e;
+
+namespace {
+
+// Starts the stand-in with those arguments on the session's display; whether it is
+// announced on the root.
+bool startStandIn(QProcess& wm, const XSession& x, const QStringList& arguments) {
+    wm.setProcessEnvironment(x.environment());
+    wm.start(QStringLiteral(TELVARO_FAKE_WM), arguments);
+    return wm.waitForReadyRead(5000) && wm.readLine().trimmed() == "ready";
+}
+
+} // namespace
 
 class TestFrames : public QObject {
     Q_OBJECT
@@ -49,10 +62,7 @@ void TestFrames::placedWithWhatTheWindowManagerTells() {
     XSession x(QSize(1024, 768), false);
     QVERIFY(x.ok());
     QProcess wm;
-    wm.setProcessEnvironment(x.environment());
-    wm.start(QStringLiteral(TELVARO_FAKE_WM), windowManager);
-    QVERIFY2(wm.waitForReadyRead(5000) && wm.readLine().trimmed() == "ready",
-             "the stand-in window manager did not start");
+    QVERIFY2(startStandIn(wm, x, windowManager), "the stand-in window manager did not start");
     App app(x, QStringLiteral(TELVARO_BINARY), x.environment());
     QVERIFY2(app.waitForWindow(), "the window did not appear");
     QVERIFY2(eventually([&] { return app.clientRect() == client; }),
@@ -83,9 +93,7 @@ void TestFrames::answeredAtOnceIsPlacedOnceEveryTime() {
     XSession x(QSize(1024, 768), false);
     QVERIFY(x.ok());
     QProcess wm;
-    wm.setProcessEnvironment(x.environment());
-    wm.start(QStringLiteral(TELVARO_FAKE_WM), {"answer", "2", "4", "24", "6"});
-    QVERIFY2(wm.waitForReadyRead(5000) && wm.readLine().trimmed() == "ready",
+    QVERIFY2(startStandIn(wm, x, {"answer", "2", "4", "24", "6"}),
              "the stand-in window manager did not start");
     QProcessEnvironment env = x.environment();
     QTemporaryDir noBus;
@@ -95,11 +103,25 @@ void TestFrames::answeredAtOnceIsPlacedOnceEveryTime() {
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                    "unix:path=" + noBus.filePath(QStringLiteral("bus")));
     }
+    // The program at a lower priority than the stand-in and the display: on a loaded
+    // machine the answer must still come before the program has built its controls and
+    // reads the frame, which takes it tens of milliseconds once the request has gone out;
+    // what is tested is when the request leaves, not how the machine shares its time. A
+    // request that waits in the program's buffer leaves with that read, however slowly the
+    // program runs.
+    QTemporaryDir lowered;
+    QVERIFY(lowered.isValid());
+    const QString niced = lowered.filePath(QStringLiteral("telvaro"));
+    QFile script(niced);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec nice -n 10 '" TELVARO_BINARY "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
     QStringList moved;
     for (int start = 1; start <= Starts; ++start) {
         QString id;
         {
-            App app(x, QStringLiteral(TELVARO_BINARY), env);
+            App app(x, niced, env);
             QVERIFY2(app.waitForWindow(), qPrintable(QString("start %1: no window").arg(start)));
             id = app.windowId();
             // As in the first row above: the frame of 2, 4, 24 and 6 pixels.
