@@ -44,9 +44,8 @@ expect() { # what status stdout stderr: the exact bytes of each stream, "" for n
 same() {
     printf '%s' "$2" >"$scratch/expected"
     cmp -s "$scratch/expected" "$3" ||
-        fail "$1 is not as written here; the bytes, expected then given:
-$(od -c "$scratch/expected" | tail -n 4)
-$(od -c "$3" | tail -n 4)"
+        fail "$1 is not as written here (- expected, + given):
+$(diff -u "$scratch/expected" "$3" | tail -n +3 | head -n 20)"
 }
 
 nl=$'\n'
