@@ -639,11 +639,16 @@ void TestApp::firstPaintHasTheCursorUnderThePointer_data() {
 
 void TestApp::firstPaintHasTheCursorUnderThePointer() {
     // The window already shows the cursor of what lies under the pointer when it first
-    // paints, so that nothing changes it right after that paint.
+    // paints, so that nothing changes it right after that paint; and afterwards each kind
+    // of control shows its own, whatever the window started with.
     QFETCH(QString, under);
     QFETCH(int, shape);
     frmMain fresh;
+    // Where it really opens, centred on a screen larger than itself: at the screen's
+    // corner a place in the window and the same place on the screen would be one.
+    fresh.setSurroundings([] { return Surroundings{QRect(0, 0, 1024, 768), QMargins()}; });
     fresh.Load();
+    QCOMPARE(fresh.geometry().topLeft(), QPoint(116, 113)); // ((1024 - 792) / 2, (768 - 541) / 2)
     const QWidget* control = under.isEmpty() ? nullptr : fresh.control(under);
     QCursor::setPos(control ? control->mapToGlobal(control->rect().center())
                             : fresh.geometry().bottomRight() + QPoint(40, 40));
@@ -663,6 +668,29 @@ void TestApp::firstPaintHasTheCursorUnderThePointer() {
     QVERIFY(QTest::qWaitForWindowExposed(&fresh));
     QTRY_VERIFY(spy.shape);
     QCOMPARE(int(*spy.shape), shape);
+
+    // The pointer then over one control of each kind: the window shows that control's
+    // cursor, not the one it started with.
+    const std::pair<const char*, Qt::CursorShape> kinds[] = {
+        {"cmdPlot", Qt::ArrowCursor},    {"lbl_N", Qt::ArrowCursor},
+        {"Option_LP", Qt::ArrowCursor},  {"fra_FiltChar", Qt::ArrowCursor},
+        {"Label2", Qt::ArrowCursor},     {"txtPar(0)", Qt::IBeamCursor},
+        {"picDiagram", Qt::CrossCursor}, {"cmdExit", Qt::ArrowCursor},
+        {"txtPar(4)", Qt::IBeamCursor},  {"Option_Bessel", Qt::ArrowCursor},
+    };
+    for (const auto& [name, want] : kinds) {
+        QWidget* over = fresh.control(QString::fromLatin1(name));
+        QVERIFY2(over, name);
+        // Near the corner, where a frame's caption does not lie.
+        const QPoint at = over->mapTo(&fresh, QPoint(3, over->height() - 3));
+        QVERIFY2(fresh.childAt(at) == over, name);
+        QTest::mouseMove(fresh.windowHandle(), at);
+        QVERIFY2(fresh.windowHandle()->cursor().shape() == want,
+                 qPrintable(QString("over %1 the cursor is %2, not %3")
+                                .arg(name)
+                                .arg(fresh.windowHandle()->cursor().shape())
+                                .arg(want)));
+    }
 }
 
 void TestApp::startUpFocusTintAndFirstGrid() {

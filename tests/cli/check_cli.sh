@@ -32,70 +32,104 @@ run() {
     status=$?
 }
 
-expect() { # what status stdout stderr: stdout and stderr exact, "" for empty
+expect() { # what status stdout stderr: the exact bytes of each stream, "" for none
     local what=$1
     [ "$status" = "$2" ] || fail "$what: exit status $status, not $2"
-    [ "$(cat "$scratch/out")" = "$3" ] || fail "$what: standard output is '$(cat "$scratch/out")', not '$3'"
-    [ "$(cat "$scratch/err")" = "$4" ] || fail "$what: standard error is '$(cat "$scratch/err")', not '$4'"
+    same "$what: standard output" "$3" "$scratch/out"
+    same "$what: standard error" "$4" "$scratch/err"
 }
 
-# --help: the usage first, the options, the keys, on standard output alone.
+# same what TEXT FILE: FILE holds exactly the bytes of TEXT, its newlines included. $(...)
+# would drop trailing newlines, so a missing or doubled one could not be seen.
+same() {
+    printf '%s' "$2" >"$scratch/expected"
+    cmp -s "$scratch/expected" "$3" ||
+        fail "$1 is not as written here (- expected, + given):
+$(diff -u "$scratch/expected" "$3" | tail -n +3 | head -n 20)"
+}
+
+nl=$'\n'
+
+# --help: every byte of it, on standard output alone, the last line ended as every other.
+help=$(cat <<'END'
+Usage: telvaro [OPTION]
+Plot the response curves of a radio-frequency filter design.
+
+Opens one window, the plot panel of a radio-frequency filter-design tool.
+"Print Plots" (Alt+O) draws three built-in response curves over the plot
+area, scaled to fit, with a dotted grid, tick marks, numeric axis labels and a
+vertical axis title; "Clear Plots" (Alt+C) takes them away again; "Exit"
+(Alt+E) or closing the window ends the program. While the left mouse button
+is held in the plot area, a crosshair follows the pointer and two labels show
+its position in the units of the diagram. The five parameter fields accept
+only the characters of a number.
+
+Options:
+      --help     display this help and exit
+      --version  output version information and exit
+
+Keys in the plot area:
+  Left, Right, Up, Down  one pixel; ten with Shift
+  Home, End              to the left or the right edge
+  Page Up, Page Down     to the top or the bottom edge
+  1, 2, 3                after a plot, the horizontal line onto curve 1, 2 or 3
+                         in the crosshair's column; Left, Right, Home and End
+                         then follow that curve
+  Escape                 take the crosshair away
+  Ctrl+C                 copy the plot area's picture and, after a plot, the
+                         values of its curves as tab-separated text
+  Menu, Shift+F10        the plot area's menu (a right click opens it too):
+                         Copy Picture, Copy Values, Copy Both
+  Space                  after a plot, play the followed curve (or curve 1) as
+                         a tone from the crosshair to the right edge, high for
+                         high values; any key stops it
+The crosshair works from the keyboard while the plot area has the focus (Tab
+from the last parameter field, or Enter in it). A key that moves it shows it
+when it is not shown: at once where that key takes it, and for an arrow where
+the keyboard last left it (the middle the first time).
+
+Exit status:
+  0  the window was closed, or after --help or --version
+  1  no display to open the window on, or the answer could not be written
+  2  an argument the program does not know
+END
+)$nl
 run -- --help
-[ "$status" = 0 ] || fail "--help: exit status $status, not 0"
-[ -s "$scratch/err" ] && fail "--help wrote to standard error: $(cat "$scratch/err")"
-[ "$(head -n 1 "$scratch/out")" = "Usage: telvaro [OPTION]" ] ||
-    fail "--help does not begin with the usage: $(head -n 1 "$scratch/out")"
-for line in "Options:" \
-            "      --help     display this help and exit" \
-            "      --version  output version information and exit" \
-            "Keys in the plot area:" \
-            "  Left, Right, Up, Down  one pixel; ten with Shift" \
-            "  Home, End              to the left or the right edge" \
-            "  Page Up, Page Down     to the top or the bottom edge" \
-            "  Escape                 take the crosshair away" \
-            "  Ctrl+C                 copy the plot area's picture and, after a plot, the" \
-            "  Menu, Shift+F10        the plot area's menu (a right click opens it too):" \
-            "  Space                  after a plot, play the followed curve (or curve 1) as"; do
-    grep -qxF -- "$line" "$scratch/out" || fail "--help has no line '$line'"
-done
-grep -q '^  1, 2, 3  *after a plot, the horizontal line onto curve 1, 2 or 3' "$scratch/out" ||
-    fail "--help does not say what 1, 2 and 3 do"
+expect "--help" 0 "$help" ""
 long=$(awk 'length > 79' "$scratch/out")
 [ -z "$long" ] || fail "--help has lines longer than 79 columns: $long"
-cp "$scratch/out" "$scratch/help"
 
 # --version: the name and the project's version.
 run -- --version
-expect "--version" 0 "telvaro $version" ""
+expect "--version" 0 "telvaro $version$nl" ""
 
 # The first argument decides, as for the programs that parse with getopt_long.
 run -- --version --help
-expect "--version --help" 0 "telvaro $version" ""
+expect "--version --help" 0 "telvaro $version$nl" ""
 run -- --help --bogus
-[ "$status" = 0 ] && cmp -s "$scratch/out" "$scratch/help" || fail "--help --bogus is not --help"
+expect "--help --bogus" 0 "$help" ""
 
 # Anything else: one line naming it and --help, status 2, nothing on standard output.
 for arg in --bogus -h -V --Help --versio --help=yes -display :0 plot ""; do
     run -- "$arg"
-    expect "argument '$arg'" 2 "" "telvaro: unrecognized argument '$arg'; try 'telvaro --help'"
+    expect "argument '$arg'" 2 "" "telvaro: unrecognized argument '$arg'; try 'telvaro --help'$nl"
 done
 
 # None: the window is wanted, and there is no display to open it on.
 run --
-expect "no arguments" 1 "" "telvaro: no display to open the window on (DISPLAY is not set)"
+expect "no arguments" 1 "" "telvaro: no display to open the window on (DISPLAY is not set)$nl"
 
 # With a display at hand, an unknown argument still opens no window, and --help none.
 run QT_QPA_PLATFORM=offscreen -- --bogus
-expect "--bogus with a display" 2 "" "telvaro: unrecognized argument '--bogus'; try 'telvaro --help'"
+expect "--bogus with a display" 2 "" "telvaro: unrecognized argument '--bogus'; try 'telvaro --help'$nl"
 run QT_QPA_PLATFORM=offscreen -- --help
-[ "$status" = 0 ] && cmp -s "$scratch/out" "$scratch/help" || fail "--help with a display: status $status"
+expect "--help with a display" 0 "$help" ""
 
 # An answer that cannot be written is an error, as for the GNU tools.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --help >/dev/full 2>"$scratch/err"
 status=$?
 [ "$status" = 1 ] || fail "--help into a full disk: exit status $status, not 1"
-[ "$(cat "$scratch/err")" = "telvaro: write error" ] ||
-    fail "--help into a full disk says '$(cat "$scratch/err")'"
+same "--help into a full disk: standard error" "telvaro: write error$nl" "$scratch/err"
 
 # help2man reads both answers into a manual page with an options section of its own.
 if ! command -v help2man >/dev/null; then

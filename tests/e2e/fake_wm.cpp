@@ -7,12 +7,17 @@
 //   fake_wm silent               takes the request (lists it) and never answers
 //   fake_wm gone                 announces itself and ends, as a window manager that has
 //                                gone leaves the root's _NET_SUPPORTING_WM_CHECK behind
-// Prints "ready" once it is announced; runs until it is ended (but for "gone").
+// Prints "ready" once it is announced; runs until it is ended (but for "gone"). Then, for
+// each window that asked for its frame, "mapped ID X Y W H" with its geometry when it is
+// mapped, "moved ID X Y W H" each time its geometry changes after that, and "gone ID" when
+// it is destroyed.
 #include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,11 +80,49 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::vector<xcb_window_t> waiting; // asked, answered when mapped
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+    std::map<xcb_window_t, Geometry> geometry; // of every window on the root, as last told
+    std::set<xcb_window_t> asked, mapped;
+    const auto report = [&](const char* what, xcb_window_t w) {
+        const Geometry& g = geometry[w];
+        std::printf("%s %u %d %d %d %d\n", what, unsigned(w), g.x, g.y, g.width, g.height);
+        std::fflush(stdout);
+    };
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
         const int type = e->response_type & 0x7f;
+        if (type == XCB_CREATE_NOTIFY) {
+            const auto* n = reinterpret_cast<const xcb_create_notify_event_t*>(e);
+            geometry[n->window] = {n->x, n->y, n->width, n->height};
+        } else if (type == XCB_CONFIGURE_NOTIFY) {
+            const auto* n = reinterpret_cast<const xcb_configure_notify_event_t*>(e);
+            const Geometry now{n->x, n->y, n->width, n->height};
+            const bool changed = !(geometry[n->window] == now);
+            geometry[n->window] = now;
+            if (changed && mapped.count(n->window) != 0) {
+                report("moved", n->window);
+            }
+        }
+        if (type == XCB_MAP_NOTIFY) {
+            const auto* n = reinterpret_cast<const xcb_map_notify_event_t*>(e);
+            if (asked.count(n->window) != 0 && mapped.insert(n->window).second) {
+                report("mapped", n->window);
+            }
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            const auto* n = reinterpret_cast<const xcb_destroy_notify_event_t*>(e);
+            if (asked.erase(n->window) != 0) {
+                std::printf("gone %u\n", unsigned(n->window));
+                std::fflush(stdout);
+            }
+            mapped.erase(n->window);
+            geometry.erase(n->window);
+        }
         if (type == XCB_CLIENT_MESSAGE && answers) {
             const auto* m = reinterpret_cast<const xcb_client_message_event_t*>(e);
             if (m->type == request) {
+                asked.insert(m->window);
                 if (mode == "answer") {
                     setCardinals(c, m->window, frameExtents, XCB_ATOM_CARDINAL, extents);
                 } else {

@@ -310,7 +310,7 @@ private:
     bool settled(App& a);
     bool framed(const XSession& session, const App& a);
     bool screenSettles(const XSession& session);
-    QString fieldText(App& a, const QRect& field);
+    QString fieldText(App& a);
 
     std::unique_ptr<XSession> x;
     std::unique_ptr<PrivateDirs> dirs; // for the test that checks that nothing is written
@@ -389,11 +389,11 @@ bool TestEndToEnd::settled(App& a) {
     return ok;
 }
 
-// A field's text, read back the way a user can: selected, then pasted from the primary
-// selection.
-QString TestEndToEnd::fieldText(App& a, const QRect& field) {
-    a.mouse({"mousemove", QString::number(field.center().x()), QString::number(field.center().y()),
-             "click", "1"});
+// The text of the field that has the focus, read back the way a user can: selected from
+// the keyboard, then pasted from the primary selection. No click: a window manager holds a
+// click on a window until it lets it go, and holds no keys, so End could come first and
+// the click then put the caret into the middle of the text.
+QString TestEndToEnd::fieldText(App& a) {
     a.key(QStringLiteral("End"));
     a.key(QStringLiteral("shift+Home"));
     QString text;
@@ -665,7 +665,7 @@ void TestEndToEnd::composedCharactersAreFiltered() {
     app->type(QStringLiteral("3"));
     app->key(QStringLiteral("dead_circumflex a"));
     app->key(QStringLiteral("EuroSign"));
-    const QString typed = fieldText(*app, field);
+    const QString typed = fieldText(*app); // the field has the focus since the click
     if (typed != QLatin1String("12.3")) {
         // Whether the keys went missing before the window or in the program.
         qWarning("the display delivered these presses to the window: %s",

@@ -335,8 +335,17 @@ void TestKeyboardEndToEnd::focusMarkFromTheKeyboardNotFromAClick() {
              }),
              "the focus mark stayed after Tab took the focus away");
     // A click into the plot area gives it the focus without a mark; the keys then work.
+    // The window manager holds a press on a window until it lets it go, and holds no keys:
+    // the keys wait until the press has shown the mouse crosshair and the release has
+    // taken it away again, or a slow window manager would let them in first.
     const QPoint in = inner.topLeft() + QPoint(int(40 * factor), int(200 * factor));
-    app->mouse({"mousemove", QString::number(in.x()), QString::number(in.y()), "click", "1"});
+    app->mouse({"mousemove", "--sync", QString::number(in.x()), QString::number(in.y())});
+    app->mouse({"mousedown", "1"});
+    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(inner) != plotted.copy(inner); }),
+             "a press into the plot area showed no crosshair");
+    app->mouse({"mouseup", "1"});
+    QVERIFY2(shotWhere([&](const QImage& s) { return s.copy(inner) == plotted.copy(inner); }),
+             "the release in the plot area left the crosshair");
     // Home as the first key after the click shows the crosshair at the left edge, in the
     // middle row (130); the second Home leaves it there.
     app->key(QStringLiteral("Home Home"));

@@ -5,6 +5,9 @@
 #include "layout_figures.h"
 #include "wayland_session.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -91,6 +94,8 @@ private slots:
     void exitByAltE();
     void exitByTheCompositorsClose();
     void manyClosesAllEnd();
+    void endsWithoutQtsTeardown_data();
+    void endsWithoutQtsTeardown();
 
 private:
     // The layout's pixels on X11 once `ready` holds there and the screen has stopped
@@ -131,8 +136,9 @@ QProcessEnvironment TestWayland::programEnvironment(QProcessEnvironment env) con
 }
 
 void TestWayland::init() {
-    if (QTest::currentTestFunction() == QByteArray("manyClosesAllEnd")) {
-        return; // it starts its own
+    if (QTest::currentTestFunction() == QByteArray("manyClosesAllEnd") ||
+        QTest::currentTestFunction() == QByteArray("endsWithoutQtsTeardown")) {
+        return; // they start their own
     }
     wlApp = std::make_unique<WaylandApp>(*wl, QStringLiteral(TELVARO_BINARY),
                                          programEnvironment(wl->environment()));
@@ -503,17 +509,21 @@ QString TestWayland::endedWell(WaylandApp& a, int close, bool byKey) {
 }
 
 // The program ends each time its window closes, by Alt+E and by the compositor's close in
-// turn. Qt's Wayland teardown at exit hung once in about 330 closes (the main thread
-// waiting for Qt's Wayland event thread, which sat reading the display): 300 closes catch
-// a fault of that rate with odds of 1 - (329/330)^300, 60 %. Each program starts while
-// the last one ends, as when a user starts it again at once, which halves the time.
+// turn, under each name of Qt's Wayland platform. Qt's Wayland teardown at exit hung once in about
+// 330 closes (the main thread waiting for Qt's Wayland event thread, which sat reading the
+// display): 300 closes catch a fault of that rate with odds of 1 - (329/330)^300, 60 %. Each
+// program starts while the last one ends, as when a user starts it again at once, which halves the
+// time.
 void TestWayland::manyClosesAllEnd() {
     constexpr int Closes = 300;
     const QRect field0 = onScreen(QRect(QPoint(0, 0), Layout), "txtPar(0)");
+    // Qt's Wayland platform by each of its names, each closed both ways.
+    const QString platforms[] = {QStringLiteral("wayland"), QStringLiteral("wayland-egl")};
     std::unique_ptr<WaylandApp> closing;
     for (int i = 0; i < Closes; ++i) {
-        auto a = std::make_unique<WaylandApp>(*wl, QStringLiteral(TELVARO_BINARY),
-                                              programEnvironment(wl->environment()));
+        QProcessEnvironment env = programEnvironment(wl->environment());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platforms[i / 2 % 2]);
+        auto a = std::make_unique<WaylandApp>(*wl, QStringLiteral(TELVARO_BINARY), env);
         if (closing) {
             const QString error = endedWell(*closing, i, i % 2 == 1);
             QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -534,6 +544,37 @@ void TestWayland::manyClosesAllEnd() {
     }
     const QString error = endedWell(*closing, Closes, Closes % 2 == 1);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+// The program ends under each name of Qt's Wayland platform without running Qt's
+// teardown, the path that can hang (above). That path lets go of the shell, which the
+// program's own end never does: libwayland's log of the requests (WAYLAND_DEBUG) shows it.
+void TestWayland::endsWithoutQtsTeardown_data() {
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("wayland") << "wayland";
+    QTest::newRow("wayland-egl") << "wayland-egl";
+}
+
+void TestWayland::endsWithoutQtsTeardown() {
+    QFETCH(QString, platform);
+    QProcessEnvironment env = programEnvironment(wl->environment());
+    env.insert("QT_QPA_PLATFORM", platform);
+    env.insert("WAYLAND_DEBUG", "client");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath(QStringLiteral("requests.log"));
+    WaylandApp a(*wl, QStringLiteral(TELVARO_BINARY), env, log);
+    QVERIFY2(a.waitForWindow(), "sway shows no focused window Telvaro");
+    QVERIFY(wl->key(QStringLiteral("alt+e")));
+    QVERIFY2(a.waitForExit(5000), "Alt+E did not end the program");
+    QCOMPARE(a.process().exitCode(), 0);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray requests = file.readAll();
+    QVERIFY2(requests.contains("-> wl_surface@"), "libwayland logged no requests");
+    static const QRegularExpression letGo(QStringLiteral(R"(-> xdg_wm_base@\d+\.destroy\(\))"));
+    QVERIFY2(!letGo.match(QString::fromLatin1(requests)).hasMatch(),
+             qPrintable("the program ran Qt's teardown under " + platform));
 }
 
 QTEST_GUILESS_MAIN(TestWayland)

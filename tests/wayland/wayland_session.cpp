@@ -263,10 +263,14 @@ bool WaylandSession::click(int n) const {
 }
 
 WaylandApp::WaylandApp(const WaylandSession& session, const QString& binary,
-                       const QProcessEnvironment& env)
+                       const QProcessEnvironment& env, const QString& errorFile)
     : session_(session) {
     process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (errorFile.isEmpty()) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    } else {
+        process_.setStandardErrorFile(errorFile);
+    }
     process_.setStandardOutputFile(QProcess::nullDevice());
     session_.start(process_, binary, {});
 }
@@ -288,13 +292,16 @@ bool WaylandApp::waitForWindow(int timeoutMs) {
     }
     // sway maps a new window tiled, then applies the configuration's rule that floats it
     // and places it anew, and then gives it its title bar: for a moment the tree shows a
-    // floating container that takes in the title bar with the content at its top. The
-    // window is placed once the tree shows it floating and alike in two reads in a row.
+    // floating container with no border ("none") that takes in the title bar's place with
+    // the content at its top, 25 pixels higher than it comes to stand. Under load two reads
+    // in a row can both see that moment, so the window is placed only once the tree shows
+    // it floating with sway's normal border and title bar, and alike in two reads in a row.
     QJsonObject previous;
     return eventually(
         [&] {
             const QJsonObject w = window();
             const bool placed = w.value("type").toString() == "floating_con" &&
+                                w.value("border").toString() == "normal" &&
                                 w.value("focused").toBool() && w.value("visible").toBool() &&
                                 !rectOf(w.value("geometry")).isEmpty() && w == previous;
             previous = w;

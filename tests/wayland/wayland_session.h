@@ -74,8 +74,9 @@ private:
 // The program under test in a Wayland session.
 class WaylandApp {
 public:
-    WaylandApp(const WaylandSession& session, const QString& binary,
-               const QProcessEnvironment& env);
+    // Its standard error goes to the test's, or into errorFile where one is named.
+    WaylandApp(const WaylandSession& session, const QString& binary, const QProcessEnvironment& env,
+               const QString& errorFile = {});
     ~WaylandApp();
     WaylandApp(const WaylandApp&) = delete;
     WaylandApp& operator=(const WaylandApp&) = delete;
