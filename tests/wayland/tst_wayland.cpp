@@ -103,6 +103,9 @@ private:
     QImage settledOnX11(const std::function<bool(const QImage&)>& ready, const char* what);
     // Whether Wayland shows those very pixels, but for `skip`, before the time is up.
     bool waylandShows(const QImage& expected, const QRegion& skip = {});
+    // "Print Plots" on both: X11's pixels once curve 1 shows there, or a null image when
+    // Wayland does not show the same (the difference is told).
+    QImage plottedOnBoth();
     // The same keys to both programs, and the pointer to the same place on both; false
     // when the Wayland input driver did not carry it out.
     bool keys(const QString& keys);
@@ -197,6 +200,21 @@ bool TestWayland::waylandShows(const QImage& expected, const QRegion& skip) {
     return shown;
 }
 
+QImage TestWayland::plottedOnBoth() {
+    const QRect inner = plotInner();
+    if (!keys(QStringLiteral("alt+o"))) {
+        return {};
+    }
+    const QImage plotted =
+        settledOnX11([&](const QImage& s) { return count(s, inner, Red) > 100; }, "the plot");
+    if (!waylandShows(plotted)) {
+        qWarning().noquote() << "\"Print Plots\" differs from X11:"
+                             << difference(lastWayland, plotted);
+        return {};
+    }
+    return plotted;
+}
+
 bool TestWayland::keys(const QString& k) {
     xApp->key(k);
     return wl->key(k);
@@ -252,11 +270,8 @@ void TestWayland::plotAndClearAsOnX11() {
 
 void TestWayland::crosshairDragAsOnX11() {
     const QRect inner = plotInner();
-    QVERIFY(keys(QStringLiteral("alt+o")));
-    const QImage plotted =
-        settledOnX11([&](const QImage& s) { return count(s, inner, Red) > 100; }, "the plot");
-    QVERIFY2(waylandShows(plotted),
-             qPrintable("\"Print Plots\" differs from X11: " + difference(lastWayland, plotted)));
+    const QImage plotted = plottedOnBoth();
+    QVERIFY(!plotted.isNull());
     // A drag from one place in the plot area to another, as a hand makes it: the pointer
     // comes to rest, the button goes down, the pointer moves while it is held.
     const QPoint from = inner.topLeft() + QPoint(150, 120), to = inner.topLeft() + QPoint(400, 60);
@@ -329,11 +344,8 @@ void TestWayland::keyboardCrosshairAsOnX11() {
     // After a plot, onto curve 2 in the crosshair's column and along it. The access key
     // takes the focus to its button; eight Tabs go on past Exit and Clear Plots, round to
     // the first field and through the five to the plot area.
-    QVERIFY(keys(QStringLiteral("alt+o")));
-    const QImage plotted =
-        settledOnX11([&](const QImage& s) { return count(s, inner, Red) > 100; }, "the plot");
-    QVERIFY2(waylandShows(plotted),
-             qPrintable("\"Print Plots\" differs from X11: " + difference(lastWayland, plotted)));
+    const QImage plotted = plottedOnBoth();
+    QVERIFY(!plotted.isNull());
     QVERIFY(keys(QStringLiteral("Tab Tab Tab Tab Tab Tab Tab Tab")));
     const QImage focusedAfterPlot = settledOnX11(
         [&](const QImage& s) {
@@ -363,11 +375,8 @@ void TestWayland::keyboardCrosshairAsOnX11() {
 // showed before the press, and the values are X11's, byte for byte.
 void TestWayland::copyAsOnX11() {
     const QRect inner = plotInner();
-    QVERIFY(keys(QStringLiteral("alt+o")));
-    const QImage plotted =
-        settledOnX11([&](const QImage& s) { return count(s, inner, Red) > 100; }, "the plot");
-    QVERIFY2(waylandShows(plotted),
-             qPrintable("\"Print Plots\" differs from X11: " + difference(lastWayland, plotted)));
+    const QImage plotted = plottedOnBoth();
+    QVERIFY(!plotted.isNull());
     const QPoint at = inner.topLeft() + QPoint(300, 100);
     QVERIFY(pointerTo(at));
     QVERIFY(wl->press());
