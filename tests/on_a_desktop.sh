@@ -102,14 +102,13 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$desk/bus" ] && break; sleep 0.1; done
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$desk/bus")
 
-openbox --sm-disable >/dev/null 2>&1 &
+# Openbox runs its startup command once it has made its own windows: from then on, any
+# window made on the display is someone else's.
+openbox --sm-disable --startup "touch $desk/openbox-started" >/dev/null 2>&1 &
 openbox=$!
 pids+=($openbox)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-sleep 1 # openbox makes its own windows as it starts
+for _ in $(seq 100); do [ -e "$desk/openbox-started" ] && break; sleep 0.1; done
+[ -e "$desk/openbox-started" ] || { echo "openbox did not start" >&2; exit 1; }
 
 export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 QT_QPA_PLATFORMTHEME=gtk3
 export GTK_THEME=Adwaita:dark LANG=de_DE.UTF-8 WAYLAND_DISPLAY=wayland-9
@@ -121,26 +120,63 @@ names() {
 }
 # What comes to the desktop while the command runs: a window made on its display, a
 # client on its bus (each one gets a name there, and the name's owner changes).
-xev -root -event substructure >"$desk/windows" 2>&1 &
+xev -root -event substructure -event property >"$desk/windows" 2>&1 &
 pids+=($!)
-dbus-monitor --session "type='signal',member='NameOwnerChanged'" >"$desk/clients" 2>&1 &
+dbus-monitor --session "type='signal',member='NameOwnerChanged'" \
+    "type='signal',interface='org.telvaro.Desktop'" >"$desk/clients" 2>&1 &
 pids+=($!)
-sleep 1
+# Each record is known to hold all that came before a moment once a change of our own,
+# made at that moment, is in it: a property set on the root, a signal sent on the bus.
+probes=0
+x_caught_up() {
+    local before
+    before=$(grep -ac '(_TELVARO_PROBE), .*PropertyNewValue' "$desk/windows" || true)
+    for _ in $(seq 100); do
+        xprop -root -f _TELVARO_PROBE 8s -set _TELVARO_PROBE here
+        [ "$(grep -ac '(_TELVARO_PROBE), .*PropertyNewValue' "$desk/windows" || true)" -gt "$before" ] &&
+            break
+        sleep 0.1 # xev may not listen yet: set it again
+    done
+    xprop -root -remove _TELVARO_PROBE
+    [ "$(grep -ac '(_TELVARO_PROBE), .*PropertyNewValue' "$desk/windows" || true)" -gt "$before" ] ||
+        { echo "xev does not see the display" >&2; exit 1; }
+}
+# The probe is a client of the bus too: its name goes into the names known not to be the
+# command's (the bus never gives a name twice).
+bus_caught_up() {
+    local token=probe-$((probes += 1)) sender=
+    for _ in $(seq 100); do
+        dbus-send --session --type=signal /org/telvaro/Desktop org.telvaro.Desktop.Probe "string:$token"
+        sender=$(grep -a -B1 "string \"$token\"" "$desk/clients" | grep -o 'sender=:[0-9.]*') && break
+        sleep 0.1 # the monitor may not listen yet: send it again
+    done
+    [ -n "$sender" ] || { echo "dbus-monitor does not see the bus" >&2; exit 1; }
+    echo "string \"${sender#sender=}\"" >>"$desk/known"
+}
+# Each mention of a client's name in the bus record, as it stands there.
+client_names() { grep -ao 'string ":[0-9.]*"' "$desk/clients" || true; }
+x_caught_up # both listen from here on
+bus_caught_up
 names >"$desk/names-before"
 xwininfo -root -tree | grep -c '^ *0x' >"$desk/tree-before"
+bus_caught_up # the names call came and went: it is not the command's
+client_names >>"$desk/known"
 touch "$desk/mark"
+# xev and dbus-monitor keep their offsets, so the records go on after a run of zero bytes
+# (hence grep -a).
 : >"$desk/windows"
 : >"$desk/clients"
 
 status=0
 "$@" || status=$?
 
-sleep 1
+x_caught_up
+bus_caught_up
 touched=()
-grep -q 'CreateNotify\|MapNotify' "$desk/windows" &&
-    touched+=("windows were made on the desktop's display: $(grep -c CreateNotify "$desk/windows")")
-grep -q 'string ":' "$desk/clients" &&
-    touched+=("clients came to the desktop's bus: $(grep -c 'string ":' "$desk/clients")")
+grep -aq 'CreateNotify\|MapNotify' "$desk/windows" &&
+    touched+=("windows were made on the desktop's display: $(grep -ac CreateNotify "$desk/windows" || true)")
+came=$(client_names | grep -cvxFf "$desk/known" || true)
+[ "$came" -eq 0 ] || touched+=("clients came to the desktop's bus: $came")
 names >"$desk/names-after"
 cmp -s "$desk/names-before" "$desk/names-after" ||
     touched+=("new names on the bus: $(comm -13 "$desk/names-before" "$desk/names-after" | tr '\n' ' ')")

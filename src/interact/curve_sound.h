@@ -37,6 +37,10 @@ public:
     CurveSound(KeyboardCrosshair& keys, const Surface& picDiagram, QObject* parent = nullptr);
 
     bool sweeping() const { return sweep_.has_value(); }
+    // Whether the crosshair is being moved along with the tone: its timer runs.
+    bool riding() const { return rideTimer_.isActive(); }
+    // What plays the tones, for whoever waits on what became of a play.
+    const TonePlayer& player() const { return player_; }
     // Starts the sweep, or the "nothing here" tone; stops a sweep that plays.
     void space();
     // Stops the sweep, if one plays: the crosshair stays at the column heard last.

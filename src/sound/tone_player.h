@@ -28,6 +28,9 @@ public:
     void stop();
     // How much of play `id` has been heard, in seconds; 0 until it has started.
     double heardSeconds(std::uint64_t id) const;
+    // The number of the last play asked for. Its end or noDevice is always told; a play
+    // replaced before it began is told of no more.
+    std::uint64_t lastPlay() const { return last_; }
 
 signals:
     // Play `id` is being heard from now on.

@@ -37,6 +37,8 @@ struct Stand {
     CurveSound sound{keys, widget->surface()};
     QSignalSpy spoken{&keys, &KeyboardCrosshair::spokenReadoutChanged};
     QSignalSpy message{&sound, &CurveSound::spokenMessage};
+    QSignalSpy ended{&sound.player(), &TonePlayer::ended};
+    QSignalSpy noDevice{&sound.player(), &TonePlayer::noDevice};
 
     Stand() {
         AssignPlotDefaults(settings);
@@ -62,6 +64,25 @@ struct Stand {
         keys.setTracedCurves(TracedBy(settings, W));
     }
     void key(Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(widget, k, m); }
+    // The last play asked of the player.
+    std::uint64_t lastPlay() const { return sound.player().lastPlay(); }
+    // Waits until spy (ended or noDevice) tells of play `id`: its arguments, or an empty
+    // list. The player tells of its plays in the order they were asked, so nothing is then
+    // still to come of those asked before.
+    static QList<QVariant> toldOf(QSignalSpy& spy, std::uint64_t id) {
+        QList<QVariant> told;
+        const bool came = QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant>& signal : spy) {
+                    if (signal.at(0).toULongLong() == id) {
+                        told = signal;
+                    }
+                }
+                return !told.isEmpty();
+            },
+            5000);
+        return came ? told : QList<QVariant>{};
+    }
     // Plays from the left edge until the crosshair has ridden past column 60.
     bool sweepUnderWay() {
         key(Qt::Key_Space);
@@ -141,6 +162,7 @@ void TestCurveSound::aStopLeavesTheCrosshairWhereItWasHeard() {
     Stand s;
     s.plot();
     QVERIFY(s.sweepUnderWay());
+    const std::uint64_t sweep = s.lastPlay();
     const int told = int(s.spoken.count());
     if (how == "Space") {
         s.key(Qt::Key_Space);
@@ -160,7 +182,12 @@ void TestCurveSound::aStopLeavesTheCrosshairWhereItWasHeard() {
     QVERIFY(s.spoken.count() > told);
     QVERIFY(s.spoken.at(told).at(0).toString().startsWith("X: "));
     const int column = s.keys.position().x();
-    QTest::qWait(100); // the crosshair stays put: no ride after a stop
+    // The crosshair stays put: no ride after a stop. Once the ride's timer is still and
+    // the tone is told silenced, nothing is left to move it.
+    QVERIFY(!s.sound.riding());
+    const QList<QVariant> end = Stand::toldOf(s.ended, sweep);
+    QVERIFY(!end.isEmpty());
+    QCOMPARE(end.at(1).toBool(), false);
     QCOMPARE(s.keys.position().x(), column);
 }
 
@@ -204,10 +231,20 @@ void TestCurveSound::nothingHere() {
         QTest::mousePress(s.widget, Qt::LeftButton, {}, QPoint(300, 100));
     }
     const bool shown = s.keys.shown();
+    const std::uint64_t before = s.lastPlay();
     s.key(Qt::Key_Space);
     QVERIFY(!s.sound.sweeping());
     QCOMPARE(s.keys.shown(), shown);
-    QTest::qWait(50);
+    if (keys == "press") {
+        // Space plays nothing under the mouse: nothing is to come of it.
+        QCOMPARE(s.lastPlay(), before);
+    } else {
+        // The short low tone, heard to its end: nothing more is to come of Space.
+        QVERIFY(s.lastPlay() != before);
+        const QList<QVariant> end = Stand::toldOf(s.ended, s.lastPlay());
+        QVERIFY(!end.isEmpty());
+        QCOMPARE(end.at(1).toBool(), true);
+    }
     QCOMPARE(s.keys.followedCurve(), 0);
 }
 
@@ -221,7 +258,7 @@ void TestCurveSound::noSoundDeviceIsToldOnce() {
     // instead of it.
     s.key(Qt::Key_1);
     s.key(Qt::Key_Right);
-    QTest::qWait(300);
+    QVERIFY(!Stand::toldOf(s.noDevice, s.lastPlay()).isEmpty());
     QCOMPARE(s.message.count(), 0);
     QCOMPARE(s.spoken.count(), 2);
     s.key(Qt::Key_Escape);
@@ -229,13 +266,18 @@ void TestCurveSound::noSoundDeviceIsToldOnce() {
     QVERIFY(s.message.wait(5000));
     QCOMPARE(s.message.at(0).at(0).toString(), QString("No sound device"));
     QVERIFY(!s.sound.sweeping());
-    // Again, and steps along the curve (their tones find no device either, but say
+    // Again: the sweep finds no device, and that is not told again.
+    s.key(Qt::Key_Space);
+    QVERIFY(!Stand::toldOf(s.noDevice, s.lastPlay()).isEmpty());
+    QVERIFY(!s.sound.sweeping());
+    QCOMPARE(s.message.count(), 1);
+    // Again, and steps along the curve at once (their tones find no device either, but say
     // nothing): not told again, and the keys go on working.
     s.key(Qt::Key_Space);
     s.key(Qt::Key_1);
     s.key(Qt::Key_Right);
     QVERIFY(QTest::qWaitFor([&] { return !s.sound.sweeping(); }, 2000));
-    QTest::qWait(300);
+    QVERIFY(!Stand::toldOf(s.noDevice, s.lastPlay()).isEmpty());
     QCOMPARE(s.message.count(), 1);
     QVERIFY(s.keys.shown());
     QCOMPARE(s.keys.followedCurve(), 1);
