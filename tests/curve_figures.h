@@ -2,6 +2,9 @@
 // the tests that check copied values against them, never taken from the program.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
 #include <cmath>
 
 namespace telvaro::test {
@@ -28,6 +31,38 @@ inline double sampleX677(int i) {
 // Whether a number read back from text is the expected one to 1e-9 of it.
 inline bool readBackNear(double read, double expected) {
     return std::abs(read - expected) <= 1e-9 * std::abs(expected);
+}
+
+// What is wrong with copied values of the three curves, one line per column of the 677,
+// numbers written with that decimal separator; an empty string when nothing is.
+inline QString valuesProblem(const QString& text, const QString& separator) {
+    if (!text.endsWith('\n')) {
+        return QStringLiteral("the values do not end with a line end");
+    }
+    const QStringList lines = text.chopped(1).split('\n');
+    if (lines.size() != 1 + 677) {
+        return QStringLiteral("%1 lines, not a header and 677 samples").arg(lines.size());
+    }
+    if (lines[0] != QLatin1String("x\tcurve 1\tcurve 2\tcurve 3")) {
+        return QStringLiteral("the header is ") + lines[0];
+    }
+    for (int i = 0; i < 677; ++i) {
+        QStringList cells = lines[i + 1].split('\t');
+        bool readable = cells.size() == 4;
+        for (QString& cell : cells) {
+            readable = readable && (separator == QLatin1String(".") || !cell.contains('.'));
+            cell.replace(separator, QLatin1String("."));
+        }
+        const double xi = sampleX677(i);
+        readable = readable && readBackNear(cells[0].toDouble(), xi);
+        for (int k = 1; readable && k <= 3; ++k) {
+            readable = readBackNear(cells[k].toDouble(), curveFormula(k, xi));
+        }
+        if (!readable) {
+            return QStringLiteral("sample %1 reads \"%2\"").arg(i).arg(lines[i + 1]);
+        }
+    }
+    return {};
 }
 
 } // namespace telvaro::test

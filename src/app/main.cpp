@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include "app/layout.h"
+#include "app/plot_copy.h"
 #include "desktop/own_look.h"
 #include "surface/fonts.h"
 
@@ -45,8 +46,11 @@ int main(int argc, char** argv) {
     // in wl_display_read_events waiting on a read the main thread prepared and will never
     // make (once in a few hundred closes). The process then outlives its window. End here
     // instead; the compositor lets go of a client whose connection closes. Elsewhere the
-    // teardown stays: on X11 it hands what the user copied to the clipboard manager.
+    // teardown stays: on X11 it hands what the user copied to the clipboard manager. On
+    // Wayland a clipboard manager reads a copy only while its owner runs: a copy just made
+    // is served first.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        telvaro::ServeFreshCopy(status);
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(status);

@@ -4,14 +4,49 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 namespace telvaro {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// How long the program's end waits for one more read of a fresh copy, and for all of them.
+constexpr milliseconds Quiet(1000), AtMost(5000);
+
+// When the program's copy was last made or read. The clipboard's data is made and read on
+// the main thread only.
+Clock::time_point lastUse;
+
+// The copy's data, telling when a program reads it: the clipboard asks it for the
+// picture or the text each time another program reads a type.
+class CopyData : public QMimeData {
+protected:
+    QVariant retrieveData(const QString& type, QMetaType as) const override {
+        lastUse = Clock::now();
+        return QMimeData::retrieveData(type, as);
+    }
+};
+
+milliseconds quietFor() {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - lastUse);
+}
+
+} // namespace
 
 PlotCopy::PlotCopy(QWidget* plot, CopySources sources)
     : QObject(plot), plot_(plot), sources_(std::move(sources)) {
@@ -25,7 +60,7 @@ PlotCopy::PlotCopy(QWidget* plot, CopySources sources)
 }
 
 void PlotCopy::put(bool picture, bool values) {
-    auto* mime = new QMimeData;
+    auto* mime = new CopyData;
     if (picture) {
         // Kept as an image: Qt writes the PNG (and the other image types it offers) only
         // when a program asks for it.
@@ -38,6 +73,7 @@ void PlotCopy::put(bool picture, bool values) {
     }
     // The clipboard takes the data; on X11 Qt hands it to a clipboard manager at exit.
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    lastUse = Clock::now();
 }
 
 void PlotCopy::copyPicture() {
@@ -120,6 +156,33 @@ bool PlotCopy::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ServeFreshCopy(int status) {
+    auto fresh = [] { return quietFor() < Quiet && QGuiApplication::clipboard()->ownsClipboard(); };
+    if (!fresh()) {
+        return; // the usual end: nothing copied, or copied long ago, or copied over since
+    }
+    std::thread([status] {
+        std::this_thread::sleep_for(AtMost);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }).detach();
+    // The window has gone; the loop serves the clipboard's requests, which Qt answers on
+    // this thread as they come.
+    QEventLoop loop;
+    QTimer check;
+    check.setSingleShot(true);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (fresh()) {
+            check.start(Quiet - quietFor() + milliseconds(1));
+        } else {
+            loop.quit();
+        }
+    });
+    check.start(Quiet - quietFor() + milliseconds(1));
+    loop.exec();
 }
 
 } // namespace telvaro

@@ -67,4 +67,13 @@ private:
     Qt::MouseButtons held_;   // the buttons held in the plot area
 };
 
+// For the program's end on Wayland, which skips Qt's teardown: there nothing hands the
+// clipboard over at exit, and a clipboard manager reads the copy's types as the copy is
+// made, while the program still runs. One that asks a moment late (busy, and the user
+// quick with Alt+E) would find the program gone. While the program still holds the
+// clipboard and its copy was made or read less than a second ago, this serves the reads
+// that come, and returns once none has come for a second. Should a read never end (a
+// reader that leaves its pipe full), the process ends with `status` after five seconds.
+void ServeFreshCopy(int status);
+
 } // namespace telvaro

@@ -23,7 +23,6 @@ namespace {
 constexpr QRgb Red = 0xff0000, Blue = 0x0000ff, Teal = 0x00c0c0;
 constexpr QRgb XorOverBackground = 0x1010de; // the yellow crosshair over the background
 constexpr QRgb Tint = 0xd3f0fe;
-constexpr int Samples = 677; // one per pixel column of the drawing area
 
 double scaleFactor() {
     const QByteArray s = qgetenv("TELVARO_E2E_SCALE");
@@ -187,24 +186,8 @@ bool TestClipboardEndToEnd::menuShownAt(QPoint at) {
 }
 
 void TestClipboardEndToEnd::checkValues(const QString& text, const QString& separator) {
-    QVERIFY2(text.endsWith('\n'), "the values do not end with a line end");
-    const QStringList lines = text.chopped(1).split('\n');
-    QCOMPARE(lines.size(), 1 + Samples);
-    QCOMPARE(lines[0], QString("x\tcurve 1\tcurve 2\tcurve 3"));
-    for (int i = 0; i < Samples; ++i) {
-        QStringList cells = lines[i + 1].split('\t');
-        QCOMPARE(cells.size(), 4);
-        for (QString& cell : cells) {
-            QVERIFY2(separator == "." || !cell.contains('.'), qPrintable(lines[i + 1]));
-            cell.replace(separator, ".");
-        }
-        const double xi = test::sampleX677(i);
-        QVERIFY2(test::readBackNear(cells[0].toDouble(), xi), qPrintable(lines[i + 1]));
-        for (int k = 1; k <= 3; ++k) {
-            QVERIFY2(test::readBackNear(cells[k].toDouble(), test::curveFormula(k, xi)),
-                     qPrintable(lines[i + 1]));
-        }
-    }
+    const QString problem = test::valuesProblem(text, separator);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestClipboardEndToEnd::ctrlCWhileTheButtonIsHeld() {

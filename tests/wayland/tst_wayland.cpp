@@ -1,5 +1,6 @@
 // The real telvaro binary on Wayland (Qt's Wayland platform under a headless sway), each
 // state compared pixel for pixel with the same binary doing the same on a bare Xvfb.
+#include "curve_figures.h"
 #include "e2e/on_screen.h"
 #include "e2e/x_session.h"
 #include "layout_figures.h"
@@ -12,6 +13,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <signal.h>
 
 using namespace telvaro;
 using namespace telvaro::e2e;
@@ -91,6 +94,8 @@ private slots:
     void keyboardCrosshairAsOnX11();
     void copyAsOnX11();
     void copyMenuFromTheMouseAndTheKeys();
+    void aClipboardManagerKeepsTheCopy_data();
+    void aClipboardManagerKeepsTheCopy();
     void exitByAltE();
     void exitByTheCompositorsClose();
     void manyClosesAllEnd();
@@ -481,6 +486,96 @@ void TestWayland::copyMenuFromTheMouseAndTheKeys() {
     QVERIFY2(menuShownBeside(inner.topLeft() + QPoint(338, 130)), "Shift+F10 opened no menu");
     QVERIFY(wl->key(QStringLiteral("Return")));
     QVERIFY2(offers(true, false), "\"Copy Picture\" did not copy the picture alone");
+}
+
+// A clipboard manager of the compositor's, as mutter's own, Klipper or wl-clip-persist: it
+// reads the selection through the data device when the selection is set, while its owner
+// runs, and keeps what it read once the owner has gone (sway has none of its own). Here one
+// wl-paste --watch per type stands in, each putting what it read into a file, by a rename
+// so that a file seen is whole. Alt+E once the manager has the copy; at once after Ctrl+C;
+// and at once while the manager is busy (stopped), so that it asks for the types only once
+// the window has gone: in each case it keeps the copy.
+void TestWayland::aClipboardManagerKeepsTheCopy_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("Alt+E once the manager has read") << "ctrl+c" << false;
+    QTest::newRow("Alt+E right after Ctrl+C") << "ctrl+c alt+e" << false;
+    QTest::newRow("the manager asks once the window has gone") << "ctrl+c alt+e" << true;
+}
+
+void TestWayland::aClipboardManagerKeepsTheCopy() {
+    QFETCH(QString, keys);
+    QFETCH(bool, busy);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    struct Watch {
+        Watch(const char* t, const QString& f) : type(QString::fromLatin1(t)), file(f) {}
+        ~Watch() {
+            ::kill(pid_t(process.processId()), SIGCONT);
+            process.kill();
+            process.waitForFinished(3000);
+        }
+        QString type, file;
+        QProcess process;
+    } watches[] = {{"image/png", dir.filePath("png")}, {"text/plain", dir.filePath("text")}};
+    auto kept = [](const Watch& w) {
+        QFile f(w.file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (Watch& w : watches) {
+        w.process.setProcessEnvironment(wl->environment());
+        w.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        wl->start(w.process, "wl-paste",
+                  {"-t", w.type, "--watch", "sh", "-c", R"(cat >"$0.part" && mv "$0.part" "$0")",
+                   w.file});
+        // It listens once it has read a marker offered in its type.
+        QVERIFY(!wl->run("wl-copy", {"-t", w.type, "listening"}).isNull());
+        QVERIFY2(eventually([&] { return kept(w).trimmed() == "listening"; }),
+                 qPrintable("the stand-in manager for " + w.type + " does not listen"));
+    }
+    const QRect inner = plotInner();
+    QVERIFY(!plottedOnBoth().isNull());
+    // A click gives the plot area the focus; its crosshair goes with the release.
+    const QImage before = wl->screenshot().copy(wlClient);
+    QVERIFY(wl->pointerTo(wlClient.topLeft() + inner.topLeft() + QPoint(200, 150)));
+    QVERIFY(wl->click(1));
+    QVERIFY(wl->pointerTo(Away));
+    QImage shown;
+    QVERIFY2(eventually([&] {
+                 shown = wl->screenshot().copy(wlClient).copy(inner);
+                 return shown == before.copy(inner);
+             }),
+             "the crosshair did not go with the release");
+    auto read = [&](const Watch& w) {
+        const QByteArray b = kept(w);
+        return !b.isEmpty() && b.trimmed() != "listening";
+    };
+    auto managerHasIt = [&] { return read(watches[0]) && read(watches[1]); };
+    for (Watch& w : watches) {
+        QVERIFY(!busy || ::kill(pid_t(w.process.processId()), SIGSTOP) == 0);
+    }
+    QVERIFY(wl->key(keys));
+    if (!keys.contains("alt+e")) {
+        QVERIFY2(eventually(managerHasIt), "the manager read nothing while the program ran");
+        QVERIFY(wl->key(QStringLiteral("alt+e")));
+    }
+    if (busy) {
+        QVERIFY2(eventually([&] { return !wlApp->hasWindow(); }), "Alt+E did not close the window");
+        for (Watch& w : watches) {
+            QVERIFY(::kill(pid_t(w.process.processId()), SIGCONT) == 0);
+        }
+    }
+    QVERIFY2(wlApp->waitForExit(5000), "Alt+E did not end the program");
+    QCOMPARE(wlApp->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(wlApp->process().exitCode(), 0);
+    QVERIFY2(eventually(managerHasIt), "the manager kept no picture and values of the copy");
+    const QImage picture = QImage::fromData(kept(watches[0]), "PNG");
+    QCOMPARE(picture.size(), inner.size());
+    QVERIFY2(picture.convertToFormat(QImage::Format_RGB32) ==
+                 shown.convertToFormat(QImage::Format_RGB32),
+             "the manager's picture is not the plot area as it showed");
+    const QString problem = test::valuesProblem(QString::fromUtf8(kept(watches[1])), ".");
+    QVERIFY2(problem.isEmpty(), qPrintable("the manager's values: " + problem));
 }
 
 void TestWayland::exitByAltE() {
