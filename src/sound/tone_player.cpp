@@ -23,10 +23,15 @@ namespace {
 
 constexpr int Rate = 44100;
 constexpr int Channels = 2;
-// What the server holds ahead of the speaker, and the piece written at a time: a stop is
-// heard within the two.
-constexpr int AheadMs = 20;
-constexpr int PieceFrames = Rate * 5 / 1000;
+// What is kept written ahead of the speaker, by the server's own count: a busy machine can
+// keep the player's thread from running for tens of milliseconds, and a server that runs
+// dry plays a gap. A stop is heard at once all the same: what is ahead is flushed unheard.
+constexpr int AheadMs = 150;
+// Of that, what the server itself renders ahead into the device: not every server can take
+// it back on a flush, so it is kept short.
+constexpr int DeviceMs = 10;
+constexpr int PieceMs = 5;
+constexpr int PieceFrames = Rate * PieceMs / 1000;
 constexpr double Loudness = 0.3;      // of full scale: clear, and well short of clipping
 constexpr double FadeSeconds = 0.004; // rise and fall of every tone, so none clicks
 
@@ -175,11 +180,18 @@ void TonePlayer::Shared::run() {
                 const auto bytes = [](int ms) {
                     return std::uint32_t(Rate * ms / 1000 * Channels * sizeof(std::int16_t));
                 };
+                // The server gives the device tlength - 2 minreq of it, and asks for
+                // more once minreq is missing: with minreq past what is kept ahead, the
+                // device's share stays at DeviceMs and there is always room for the next
+                // piece, so a write never waits on the server (and a stop never waits on
+                // a write). Playing starts with the first frame, and after a gap goes on
+                // with the next: a short tone is never held back waiting for more.
+                constexpr int RequestMs = AheadMs + 2 * PieceMs;
                 pa_buffer_attr attr{};
                 attr.maxlength = std::uint32_t(-1);
-                attr.tlength = bytes(AheadMs);
-                attr.prebuf = std::uint32_t(-1);
-                attr.minreq = bytes(5);
+                attr.tlength = bytes(DeviceMs + 2 * RequestMs);
+                attr.prebuf = Channels * sizeof(std::int16_t);
+                attr.minreq = bytes(RequestMs);
                 attr.fragsize = std::uint32_t(-1);
                 int error = 0;
                 stream = pulse.open(nullptr, "Telvaro", PA_STREAM_PLAYBACK, nullptr, "Audio graph",
@@ -196,29 +208,44 @@ void TonePlayer::Shared::run() {
         Synth synth(r);
         std::int64_t written = 0;
         bool failed = false;
+        // How far ahead of the speaker the play is, in microseconds (0 when the server
+        // cannot tell); what has been heard follows from it, for the crosshair.
+        const auto aheadNow = [&] {
+            int error = 0;
+            const pa_usec_t ahead = pulse.latency(stream, &error);
+            const pa_usec_t us = ahead == pa_usec_t(-1) ? 0 : ahead;
+            heardFrames = std::max<std::int64_t>(0, written - std::int64_t(us * Rate / 1000000));
+            return us;
+        };
+        // A piece's time, or less if the play is stopped or replaced.
+        const auto pause = [&] {
+            std::unique_lock lock(m);
+            wake.wait_for(lock, std::chrono::milliseconds(PieceMs),
+                          [&] { return quit || wanted != r.id; });
+        };
         while (written < synth.total() && wanted == r.id && !failed) {
+            if (aheadNow() >= pa_usec_t(AheadMs) * 1000) {
+                pause();
+                continue;
+            }
             const int count = int(std::min<std::int64_t>(PieceFrames, synth.total() - written));
             synth.fill(written, count, piece.data());
             int error = 0;
             failed =
                 pulse.write(stream, piece.data(), std::size_t(count) * Channels * 2, &error) < 0;
             written += count;
-            const pa_usec_t ahead = pulse.latency(stream, &error);
-            heardFrames = std::max<std::int64_t>(
-                0, written - std::int64_t(ahead == pa_usec_t(-1) ? 0 : ahead * Rate / 1000000));
         }
         bool completed = written >= synth.total() && !failed;
         int error = 0;
-        // What the server still holds is waited out a few milliseconds at a time rather
-        // than drained: a stop still cuts it short, and some servers tell of a drain only
-        // long after the last sample has been heard.
+        // What the server still holds is waited out a piece at a time rather than
+        // drained: a stop still cuts it short, the crosshair rides on to the end, and some
+        // servers tell of a drain only long after the last sample has been heard.
         if (completed) {
-            const pa_usec_t ahead = pulse.latency(stream, &error);
             const auto end = std::chrono::steady_clock::now() +
-                             std::chrono::microseconds(
-                                 ahead == pa_usec_t(-1) ? 0 : std::min<pa_usec_t>(ahead, 1000000));
+                             std::chrono::microseconds(std::min<pa_usec_t>(aheadNow(), 1000000));
             while (wanted == r.id && std::chrono::steady_clock::now() < end) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                pause();
+                aheadNow();
             }
         }
         if (wanted != r.id) {
@@ -285,6 +312,7 @@ void TonePlayer::stop() {
         std::lock_guard lock(shared_->m);
         shared_->wanted = 0;
         shared_->pending.reset();
+        shared_->wake.notify_all(); // the player's thread, waiting for room, flushes now
     }
 }
 

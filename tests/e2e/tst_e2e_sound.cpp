@@ -143,6 +143,23 @@ void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
     QVERIFY2(std::abs(sweep.seconds() - 3.0) <= 0.3,
              qPrintable(QString("the sweep lasted %1 s").arg(sweep.seconds())));
 
+    // One unbroken tone: no millisecond of it, clear of its rise and fall, falls below
+    // 0.05 (any millisecond of the tone measures over 0.1, wherever it is panned). A gap
+    // is heard as one; the pitch below would only take it for a wrong note.
+    constexpr int Ms = SoundRate / 1000;
+    std::int64_t gapAt = -1, gapMs = 0, quiet = 0;
+    for (std::int64_t p = sweep.begin + 10 * Ms; p + 11 * Ms <= sweep.end; p += Ms) {
+        if (rmsOf(rec->left, p, p + Ms) + rmsOf(rec->right, p, p + Ms) >= 0.05) {
+            quiet = 0;
+        } else if (++quiet > gapMs) {
+            gapMs = quiet;
+            gapAt = p - (quiet - 1) * Ms;
+        }
+    }
+    QVERIFY2(gapMs == 0, qPrintable(QString("a gap of %1 ms, %2 s into the sweep")
+                                        .arg(gapMs)
+                                        .arg(double(gapAt - sweep.begin) / SoundRate, 0, 'f', 3)));
+
     // The pitch, in pieces of 30 ms, against curve 1's at the column heard then; the
     // column runs at 677 per 3 s from the sweep's start.
     constexpr int Piece = SoundRate * 30 / 1000;
