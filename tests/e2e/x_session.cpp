@@ -8,6 +8,9 @@
 
 #include <xcb/xcb.h>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +52,8 @@ QProcessEnvironment apartFromTheDesktop() {
         env.remove(name);
     }
     env.insert(QStringLiteral("FONTCONFIG_FILE"), QStringLiteral(TELVARO_TEST_FONTCONFIG));
-    env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), QStringLiteral(TELVARO_TEST_PULSE_CLIENTCONFIG));
+    env.insert(QStringLiteral("PULSE_CLIENTCONFIG"),
+               QStringLiteral(TELVARO_TEST_PULSE_CLIENTCONFIG));
     // The texts the tests expect are in this locale; a test about the locale sets its own.
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     return env;
@@ -73,6 +77,7 @@ XSession::XSession(const SessionSetup& setup) {
 }
 
 void XSession::start(const SessionSetup& setup) {
+    adoptOrphans();
     const QSize screen = setup.screen;
     screen_ = screen;
     // Tests may run side by side: start from a number derived from our process id.
@@ -224,10 +229,58 @@ void end(std::unique_ptr<QProcess>& p) {
     }
 }
 
+void adoptOrphans() {
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+}
+
+QList<int> childrenOfThisProcess() {
+    QList<int> children;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(getpid()));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks.filePath(task + QStringLiteral("/children")));
+        if (list.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& pid : list.readAll().split(' ')) {
+                if (const int n = pid.trimmed().toInt(); n > 0) {
+                    children << n;
+                }
+            }
+        }
+    }
+    return children;
+}
+
+void endOrphansSince(const QList<int>& before) {
+    // An orphan's own children become orphans in turn when it ends: a few rounds take them.
+    for (int round = 0; round < 4; ++round) {
+        QList<int> orphans;
+        for (const int pid : childrenOfThisProcess()) {
+            if (!before.contains(pid)) {
+                orphans << pid;
+            }
+        }
+        if (orphans.isEmpty()) {
+            return;
+        }
+        for (const int pid : orphans) {
+            kill(pid, SIGTERM);
+        }
+        for (const int pid : orphans) {
+            const bool gone =
+                eventually([pid] { return waitpid(pid, nullptr, WNOHANG) != 0; }, 3000, 10);
+            if (!gone) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+}
+
 XSession::~XSession() {
+    const QList<int> before = childrenOfThisProcess();
     end(wm_);
     end(bus_);
     end(server_);
+    endOrphansSince(before);
 }
 
 QProcessEnvironment XSession::environment() const {

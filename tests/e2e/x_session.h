@@ -180,6 +180,16 @@ bool sizedAsLoaded(const XSession& session, const App& a, double factor);
 // Ends a process the session started, by force if it does not end when asked.
 void end(std::unique_ptr<QProcess>& p);
 
+// What a session's bus starts on demand (kwin's kglobalaccel5, say) outlives the bus: once
+// the bus has gone, such a process is an orphan that would live on after the run and hold
+// ctest's output open, so that ctest waits on it for good. The test process takes orphans
+// in (it makes itself a subreaper when a session starts), and a session's end calls
+// endOrphansSince() with the children it had before it ended its own processes: whatever
+// has been taken in since is ended too.
+void adoptOrphans();
+QList<int> childrenOfThisProcess();
+void endOrphansSince(const QList<int>& before);
+
 // The address a session bus started with --print-address=1 prints first; empty when it
 // did not start or said nothing.
 QString busAddressOf(QProcess& bus);

@@ -68,6 +68,7 @@ QRect rectOf(const QJsonValue& v) {
 } // namespace
 
 WaylandSession::WaylandSession(QSize output, const QString& inputDriver) : output_(output) {
+    e2e::adoptOrphans();
     ok_ = runtime_.isValid() && QFile::permissions(runtime_.path()) ==
                                     (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                      QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
@@ -75,6 +76,7 @@ WaylandSession::WaylandSession(QSize output, const QString& inputDriver) : outpu
 }
 
 WaylandSession::~WaylandSession() {
+    const QList<int> before = e2e::childrenOfThisProcess();
     if (input_ && input_->state() != QProcess::NotRunning) {
         input_->closeWriteChannel(); // the driver takes its devices away at the end of input
         input_->waitForFinished(3000);
@@ -82,6 +84,7 @@ WaylandSession::~WaylandSession() {
     end(input_);
     end(sway_);
     end(bus_);
+    e2e::endOrphansSince(before);
 }
 
 QProcessEnvironment WaylandSession::environment() const {
