@@ -176,7 +176,7 @@ void TonePlayer::Shared::run() {
         if (!stream) {
             loaded = loaded || pulse.load();
             if (loaded) {
-                const pa_sample_spec spec{PA_SAMPLE_S16LE, Rate, Channels};
+                const pa_sample_spec format{PA_SAMPLE_S16LE, Rate, Channels};
                 const auto bytes = [](int ms) {
                     return std::uint32_t(Rate * ms / 1000 * Channels * sizeof(std::int16_t));
                 };
@@ -195,7 +195,7 @@ void TonePlayer::Shared::run() {
                 attr.fragsize = std::uint32_t(-1);
                 int error = 0;
                 stream = pulse.open(nullptr, "Telvaro", PA_STREAM_PLAYBACK, nullptr, "Audio graph",
-                                    &spec, nullptr, &attr, &error);
+                                    &format, nullptr, &attr, &error);
             }
             if (!stream) {
                 tell([id = r.id](TonePlayer* p) { emit p->noDevice(id); });
