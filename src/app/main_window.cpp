@@ -266,14 +266,12 @@ void frmMain::wire() {
     connect(cmdPlot_, &QPushButton::clicked, this, [this] {
         cmdPlot_Click(windowSurface(), plotSurface(), settings_);
         // The plot command samples the plot area's inner width in pixels.
-        traced_ = TracedBy(settings_, plotSurface().pixelWidth());
-        keyboardCrosshair_->setTracedCurves(traced_);
+        keyboardCrosshair_->setTracedCurves(TracedBy(settings_, plotSurface().pixelWidth()));
         picDiagram_->setAccessibleDescription(
             WithCrosshairKeys(DiagramDescription(settings_, plotSurface())));
     });
     connect(cmdClear_, &QPushButton::clicked, this, [this] {
         cmdClear_Click(windowSurface(), plotSurface(), settings_);
-        traced_.reset();
         keyboardCrosshair_->setTracedCurves(std::nullopt);
         picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
     });
@@ -307,8 +305,11 @@ void frmMain::wire() {
         {[this] {
              return PlotPicture(plotSurface(), [this] { ToggleCrosshairPixels(*crosshair_); });
          },
-         [this] { return PlotValues(plotSurface(), traced_); },
-         [this] { return traced_.has_value(); },
+         [this] {
+             const TracedCurves* traced = keyboardCrosshair_->traced();
+             return PlotValues(plotSurface(), traced ? std::optional(*traced) : std::nullopt);
+         },
+         [this] { return keyboardCrosshair_->traced() != nullptr; },
          [this] {
              const QPoint inner =
                  keyboardCrosshair_->shown()

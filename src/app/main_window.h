@@ -105,7 +105,6 @@ private:
     PlotSettings settings_;
     std::unique_ptr<Crosshair> crosshair_;
     KeyboardCrosshair* keyboardCrosshair_ = nullptr;
-    std::optional<TracedCurves> traced_; // what the plot on the screen traced, if any
     PlotCopy* plotCopy_ = nullptr;
     CurveSound* curveSound_ = nullptr;
     ParameterFields* fields_ = nullptr;
