@@ -11,7 +11,7 @@ double PitchOf(const Surface& picDiagram, double y) {
     // negative and the top holds the largest value.
     const double top = picDiagram.ScaleTop();
     const double bottom = top + picDiagram.ScaleHeight();
-    if (!(top != bottom) || !std::isfinite(y)) {
+    if (top == bottom || !std::isfinite(y)) {
         return LowestHz;
     }
     const double share = std::clamp((y - bottom) / (top - bottom), 0.0, 1.0);
