@@ -103,7 +103,7 @@ need_package() {
     [ -f "$deb" ] || fail "no package $deb: the package_build test makes it"
     # A package older than the sources it should hold tests yesterday's build.
     local newer
-    newer=$(cd "$source" && find src packaging debian CMakeLists.txt -newer "$deb" -type f | head -n3)
+    newer=$(cd "$source" && find src packaging debian docs/using.md CMakeLists.txt -newer "$deb" -type f | head -n3)
     [ -z "$newer" ] || fail "$deb is older than $newer: run the package_build test again"
 }
 
