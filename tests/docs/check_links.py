@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Every relative link and image in README.md and docs/*.md leads to a file of the
 repository that exists, and a link to a heading of a Markdown file to a heading that is
-there, under the anchor GitHub gives it. Links in code (fenced blocks, `spans`) are
-text, not links; web addresses are not followed (nothing here may need the network).
+there, under the anchor GitHub gives it. The user guide is installed on its own
+(/usr/share/doc/telvaro/using.md.gz), so it links only to its own headings. Links in
+code (fenced blocks, `spans`) are text, not links; web addresses are not followed
+(nothing here may need the network).
 
 Usage: check_links.py SOURCE_DIR
 """
@@ -16,6 +18,7 @@ FENCE = re.compile(r"^\s*(```|~~~)")
 INLINE = re.compile(r"!?\[(?:[^\[\]]|\[[^\]]*\])*\]\(\s*<?([^)\s>]*)>?(?:\s+\"[^\"]*\")?\s*\)")
 REFERENCE = re.compile(r"^\s{0,3}\[[^\]]+\]:\s*<?(\S+?)>?(?:\s+.*)?$")
 HTML = re.compile(r"<(?:a|img)\b[^>]*?\b(?:href|src)=\"([^\"]*)\"", re.I)
+STANDALONE = os.path.join("docs", "using.md")
 SCHEME = re.compile(r"^[A-Za-z][A-Za-z0-9+.-]*:|^//")
 
 
@@ -87,6 +90,8 @@ def main():
                     broken.append(f"{where} leads out of the repository")
                 elif not os.path.exists(resolved):
                     broken.append(f"{where} leads to no file")
+                elif name == STANDALONE and resolved != document:
+                    broken.append(f"{where} leads out of the guide, which is installed on its own")
                 elif fragment and resolved.endswith(".md") and os.path.isfile(resolved):
                     if urllib.parse.unquote(fragment) not in anchors(resolved):
                         broken.append(f"{where}: {os.path.relpath(resolved, root)} has no heading '#{fragment}'")
