@@ -72,8 +72,8 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" |
 # The project has no web address: the metainfo names none.
 ! grep -qE '(https?|ftp)://' "$metainfo" || fail "the metainfo names a web address: $(grep -oE '(https?|ftp)://[^<"]*' "$metainfo")"
 
-for f in man/man1/telvaro.1.gz doc/telvaro/copyright doc/telvaro/changelog.gz; do
+for f in man/man1/telvaro.1.gz doc/telvaro/copyright doc/telvaro/changelog.gz doc/telvaro/using.md.gz; do
     [ -f "$prefix/share/$f" ] || fail "no share/$f"
 done
 
-echo "installed: bin/telvaro, share/applications/$id.desktop, share/metainfo/$id.metainfo.xml, four icons, the manual page, copyright and changelog"
+echo "installed: bin/telvaro, share/applications/$id.desktop, share/metainfo/$id.metainfo.xml, four icons, the manual page, the user guide, copyright and changelog"

@@ -103,7 +103,7 @@ need_package() {
     [ -f "$deb" ] || fail "no package $deb: the package_build test makes it"
     # A package older than the sources it should hold tests yesterday's build.
     local newer
-    newer=$(cd "$source" && find src packaging debian CMakeLists.txt -newer "$deb" -type f | head -n3)
+    newer=$(cd "$source" && find src packaging debian docs/using.md CMakeLists.txt -newer "$deb" -type f | head -n3)
     [ -z "$newer" ] || fail "$deb is older than $newer: run the package_build test again"
 }
 
@@ -214,6 +214,7 @@ check_contents() {
 ./usr/share/applications/org.telvaro.Telvaro.desktop
 ./usr/share/doc/telvaro/changelog.gz
 ./usr/share/doc/telvaro/copyright
+./usr/share/doc/telvaro/using.md.gz
 ./usr/share/icons/hicolor/128x128/apps/telvaro.png
 ./usr/share/icons/hicolor/256x256/apps/telvaro.png
 ./usr/share/icons/hicolor/32x32/apps/telvaro.png
@@ -254,6 +255,7 @@ $bad"
     # (flags byte 0, MTIME 0, XFL 2); and the text inside is the source's.
     local gz plain
     for gz in usr/share/doc/telvaro/changelog.gz:debian/changelog \
+              usr/share/doc/telvaro/using.md.gz:docs/using.md \
               usr/share/man/man1/telvaro.1.gz:packaging/telvaro.1; do
         plain=${gz#*:}
         gz=$root/${gz%%:*}
@@ -272,6 +274,14 @@ $bad"
     man --warnings -l "$root/usr/share/man/man1/telvaro.1.gz" 2>"$scratch/man.err" >/dev/null ||
         fail "man cannot format the manual page"
     [ ! -s "$scratch/man.err" ] || fail "man warns about the manual page: $(cat "$scratch/man.err")"
+    # Its SEE ALSO sends the reader to the user guide: a file the package installs.
+    local see_also named_doc
+    see_also=$(gzip -dc "$root/usr/share/man/man1/telvaro.1.gz" | sed -n '/^\.SH SEE ALSO/,/^\.SH /p')
+    named_doc=$(grep -oE '/usr/share/doc/[^ ,]+' <<<"$see_also" || true)
+    [ -n "$named_doc" ] || fail "the manual page's SEE ALSO names no document in /usr/share/doc"
+    for f in $named_doc; do
+        [ -f "$root$f" ] || fail "the manual page's SEE ALSO names $f, which the package does not install"
+    done
 
     # Hardened as Debian hardens its programs: position-independent, full RELRO (the
     # RELRO segment, with immediate binding so it can be made read-only at start), and
