@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -149,6 +150,9 @@ void TestWayland::initTestCase() {
     QVERIFY2(wl->ok(), "the Wayland session (sway, its bus, the input driver) did not start");
     x = std::make_unique<XSession>(Output, false);
     QVERIFY2(x->ok(), "Xvfb did not start");
+    for (const char* tool : {"wl-paste", "wl-copy"}) { // wl-clipboard's
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+    }
     QVERIFY(wl->pointerTo(Away));
     QVERIFY(!x->run("xdotool", QStringList{"mousemove", "--sync"} + xy(Away)).isNull());
 }
