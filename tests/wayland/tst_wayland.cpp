@@ -132,8 +132,8 @@ private:
     // `shown`.
     bool plotAndCopy(QImage& shown);
     // Starts a reader that reads the copy's text again and again, as long as the clipboard
-    // offers text: a clipboard manager that is never done.
-    void startReadingOnAndOn(QProcess& reader);
+    // offers text and no file `stop` exists: a clipboard manager that is never done.
+    void startReadingOnAndOn(QProcess& reader, const QString& stop);
 
     std::unique_ptr<WaylandSession> wl;
     std::unique_ptr<XSession> x;
@@ -629,10 +629,12 @@ bool TestWayland::plotAndCopy(QImage& shown) {
     return true;
 }
 
-void TestWayland::startReadingOnAndOn(QProcess& reader) {
+void TestWayland::startReadingOnAndOn(QProcess& reader, const QString& stop) {
     reader.setProcessEnvironment(wl->environment());
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    wl->start(reader, "sh", {"-c", "while wl-paste -n -t text/plain >/dev/null; do :; done"});
+    wl->start(
+        reader, "sh",
+        {"-c", R"(while [ ! -e "$0" ] && wl-paste -n -t text/plain >/dev/null; do :; done)", stop});
 }
 
 namespace {
@@ -657,9 +659,12 @@ void TestWayland::eachReadKeepsTheCopyServed() {
     QVERIFY(plotAndCopy(shown));
     QElapsedTimer sinceCopy;
     sinceCopy.start();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString stop = dir.filePath("stop");
     QProcess reader;
     Ending ending{reader};
-    startReadingOnAndOn(reader);
+    startReadingOnAndOn(reader, stop);
     QVERIFY(reader.waitForStarted(5000));
     QVERIFY(eventually([&] { return sinceCopy.elapsed() > 1500; }, 3000, 50));
     QVERIFY2(reader.state() == QProcess::Running, "the reader stopped reading");
@@ -670,8 +675,9 @@ void TestWayland::eachReadKeepsTheCopyServed() {
     QVERIFY2(picture.convertToFormat(QImage::Format_RGB32) ==
                  shown.convertToFormat(QImage::Format_RGB32),
              "the picture read late is not the plot area as it showed");
-    reader.kill();
-    reader.waitForFinished(3000);
+    QFile stopping(stop);
+    QVERIFY(stopping.open(QIODevice::WriteOnly));
+    QVERIFY2(reader.waitForFinished(5000), "the reader did not stop");
     QVERIFY2(wlApp->waitForExit(5000), "the program did not end once the reads had stopped");
     QCOMPARE(wlApp->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(wlApp->process().exitCode(), 0);
@@ -702,21 +708,22 @@ void TestWayland::aCopyTakenOverIsNotWaitedFor() {
     QCOMPARE(wl->run("wl-paste", {"-n", "-t", "taken/by-the-test"}), QByteArray("taken"));
 }
 
-// A reader that takes the copy's largest form and never reads its pipe holds the program's
-// write for good; the end still comes, five seconds after the window has gone, with the
-// status of the exit. The reads on and on before it keep the copy fresh until it comes.
+// A reader that takes a form of the copy larger than pipes hold (the BMP, over half a
+// megabyte) and never reads its pipe holds the program's write for good; the end still
+// comes, five seconds after the window has gone, with the status of the exit. The reads on
+// and on before it keep the copy fresh until it comes, and end with the program.
 void TestWayland::aReaderThatNeverFinishesEndsWithinFiveSeconds() {
     QImage shown;
     QVERIFY(plotAndCopy(shown));
     const QList<QByteArray> types = wl->run("wl-paste", {"--list-types"}).split('\n');
     QVERIFY2(types.contains("image/bmp"), "the copy offers no image/bmp");
-    QProcess reader, stuck;
-    Ending endReader{reader}, endStuck{stuck};
-    startReadingOnAndOn(reader);
-    QVERIFY(reader.waitForStarted(5000));
-    // The stuck reader writes into a pipe whose reading end the test holds and never reads.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QProcess reader, stuck;
+    Ending endReader{reader}, endStuck{stuck};
+    startReadingOnAndOn(reader, dir.filePath("stop"));
+    QVERIFY(reader.waitForStarted(5000));
+    // The stuck reader writes into a pipe whose reading end the test holds and never reads.
     const QByteArray fifo = QFile::encodeName(dir.filePath("never-read"));
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     const int held =
@@ -743,6 +750,7 @@ void TestWayland::aReaderThatNeverFinishesEndsWithinFiveSeconds() {
                             .arg(sinceClose.elapsed())));
     QCOMPARE(wlApp->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(wlApp->process().exitCode(), 0);
+    QVERIFY2(reader.waitForFinished(5000), "the reads did not end with the program");
 }
 
 void TestWayland::exitByAltE() {
