@@ -16,7 +16,8 @@ build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugi
 # input read back through the selection, as a Debian package, through the accessibility
 # bus that screen readers use, with a screen reader that speaks through espeak-ng, under
 # dark desktop themes (GTK's and qt6ct's), and on Wayland (Qt's Wayland platform under a
-# headless sway, screenshots by grim); and help2man reads the command line's answers
+# headless sway, screenshots by grim, the clipboard read and set with wl-clipboard's
+# wl-paste and wl-copy); and help2man reads the command line's answers
 # into a manual page. The Debian package is built with debhelper, its second build in a
 # locale of its own (locales), its autopkgtest run (autopkgtest; xauth for xvfb-run) and
 # the window found in sway's tree (jq). The curve heard plays on a PulseAudio of the
@@ -26,7 +27,7 @@ test_pkgs=(xvfb xdotool desktop-file-utils openbox mutter xfwm4 kwin-x11 kwin-st
            fluxbox metacity x11-xserver-utils
            x11-utils xclip libx11-data lintian dpkg-dev appstream at-spi2-core python3-pyatspi
            dbus-daemon qt6-gtk-platformtheme qt6ct orca speech-dispatcher
-           speech-dispatcher-espeak-ng espeak-ng help2man qt6-wayland sway grim
+           speech-dispatcher-espeak-ng espeak-ng help2man qt6-wayland sway grim wl-clipboard
            debhelper locales autopkgtest xauth jq pulseaudio pulseaudio-utils python3)
 
 case "${1:-build}" in

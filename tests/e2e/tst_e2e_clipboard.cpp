@@ -46,6 +46,9 @@ private slots:
     void noValuesBeforeAPlotNorAfterAClear();
     void theMenuFromTheMouse();
     void theMenuFromTheKeys();
+    void theMenuFromTheKeysAtTheKeyboardCrosshair();
+    void neitherACopyNorAMenu_data();
+    void neitherACopyNorAMenu();
     void valuesInTheUsersDecimalSeparator();
     void aClipboardManagerKeepsTheCopyAtExit();
 
@@ -67,6 +70,10 @@ private:
     bool holdCrosshairAt(QPoint logical);
     void checkValues(const QString& text, const QString& separator);
     bool menuShownAt(QPoint device);
+    // The plot area's device pixel at a logical pixel of its drawing area (outside it too).
+    QPoint inPlot(QPoint logical) const;
+    // Tab into the plot area from the last field, given the focus by a click.
+    bool focusPlotByTab();
 
     double factor = 1;
     std::unique_ptr<XSession> x;
@@ -183,6 +190,29 @@ bool TestClipboardEndToEnd::menuShownAt(QPoint at) {
     return !x->stillScreenshot([&](const QImage& s) {
                  return s.copy(beside) != plotted.copy(beside);
              }).isNull();
+}
+
+QPoint TestClipboardEndToEnd::inPlot(QPoint logical) const {
+    return inner().topLeft() + QPoint(deviceAt(logical.x(), factor), deviceAt(logical.y(), factor));
+}
+
+bool TestClipboardEndToEnd::focusPlotByTab() {
+    const QRect field4 = device(onScreen(QRect(0, 0, 792, 541), "txtPar(4)"));
+    // xdotool's --sync waits for a move: the pointer may already rest on the field's middle.
+    const QPoint first = field4.topLeft() + QPoint(3, 3);
+    app->mouse({"mousemove", "--sync", QString::number(first.x()), QString::number(first.y())});
+    app->mouse({"mousemove", "--sync", QString::number(field4.center().x()),
+                QString::number(field4.center().y()), "click", "1"});
+    if (!eventually([&] {
+            const QImage s = x->screenshot();
+            return (s.pixel(field4.left() + int(5 * factor), field4.center().y()) & 0xffffffu) ==
+                   Tint;
+        })) {
+        qWarning("a click into the last field did not give it the focus");
+        return false;
+    }
+    app->key(QStringLiteral("Tab"));
+    return true;
 }
 
 void TestClipboardEndToEnd::checkValues(const QString& text, const QString& separator) {
@@ -305,6 +335,105 @@ void TestClipboardEndToEnd::theMenuFromTheKeys() {
                  qPrintable(QString(way.keys) + ": " + targets().join(' ')));
         QVERIFY(eventually([&] { return x->screenshot().copy(in) == plotted.copy(in); }));
     }
+}
+
+// With the keyboard crosshair shown, Shift+F10 opens the menu where it stands: Home and
+// Page Up put it in the top-left corner of the drawing area.
+void TestClipboardEndToEnd::theMenuFromTheKeysAtTheKeyboardCrosshair() {
+    QVERIFY2(plot(), "Alt+O did not draw the curves");
+    const QRect in = inner();
+    QVERIFY(focusPlotByTab());
+    app->key(QStringLiteral("Home Page_Up"));
+    QVERIFY2(eventually([&] {
+                 const QImage s = x->screenshot();
+                 return count(s, in, XorOverBackground) > 50;
+             }),
+             "Home and Page Up showed no keyboard crosshair");
+    clearClipboard();
+    app->key(QStringLiteral("shift+F10"));
+    QVERIFY2(menuShownAt(inPlot(QPoint(0, 0))),
+             "Shift+F10 opened no menu at the keyboard crosshair in the top-left corner");
+    app->key(QStringLiteral("Return"));
+    QVERIFY2(offers(true, false), qPrintable("\"Copy Picture\": " + targets().join(' ')));
+}
+
+// What must neither copy nor open the menu, each sequence after a left click that gave the
+// plot area the focus, with xclip holding the clipboard: Ctrl+C while a button has the
+// focus (the copy belongs to the plot area alone), a right press while the left button
+// holds the crosshair, F10 without Shift, and a right press in the plot area released
+// outside it. Each step is "key KEYS", "down N at X,Y", "up N at X,Y", "move X,Y" (the
+// drawing area's logical pixels, outside it too), or "crosshair" and "no crosshair", which
+// wait until the screen shows it. Then Home: the keyboard crosshair must show (a menu would
+// take the key), with no menu on the screen where one would open and xclip's text still on
+// the clipboard.
+void TestClipboardEndToEnd::neitherACopyNorAMenu_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QPoint>("menuAt"); // where a menu would open, in the drawing area
+    QTest::newRow("Ctrl+C with the focus on the next control, a button")
+        << QStringList{"key Tab ctrl+c shift+Tab"} << QPoint(338, 130);
+    QTest::newRow("the left button down, the right down, the left up, the right up")
+        << QStringList{"down 1 at 398,88", "move 400,90",    "crosshair",   "down 3 at 400,90",
+                       "up 1 at 400,90",   "up 3 at 400,90", "no crosshair"}
+        << QPoint(400, 90);
+    QTest::newRow("F10 without Shift") << QStringList{"key F10"} << QPoint(338, 130);
+    // The keyboard crosshair first, so that the press shows when it arrives: it takes it away.
+    QTest::newRow("a right press in the plot area, released outside it")
+        << QStringList{"key Home",     "crosshair",    "down 3 at 300,150",
+                       "no crosshair", "move -60,150", "up 3 at -60,150"}
+        << QPoint(-60, 150);
+}
+
+void TestClipboardEndToEnd::neitherACopyNorAMenu() {
+    QFETCH(QStringList, steps);
+    QFETCH(QPoint, menuAt);
+    QVERIFY2(plot(), "Alt+O did not draw the curves");
+    const QRect in = inner();
+    auto crosshair = [&] {
+        return eventually([&] { return count(x->screenshot(), in, XorOverBackground) > 50; });
+    };
+    auto noCrosshair = [&] {
+        return eventually([&] { return x->screenshot().copy(in) == plotted.copy(in); });
+    };
+    auto pointer = [&](const QString& xy) {
+        const QStringList p = xy.split(',');
+        const QPoint at = inPlot(QPoint(p.value(0).toInt(), p.value(1).toInt()));
+        app->mouse({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    };
+    // The focus by a click, as a mouse user gives it; the crosshair shows while it is held.
+    pointer(QStringLiteral("200,200"));
+    app->mouse({"mousedown", "1"});
+    pointer(QStringLiteral("202,201"));
+    QVERIFY2(crosshair(), "a press in the plot area showed no crosshair");
+    app->mouse({"mouseup", "1"});
+    QVERIFY2(noCrosshair(), "the release left the crosshair");
+    clearClipboard();
+    for (const QString& step : steps) {
+        const QStringList w = step.split(' ');
+        if (w[0] == "key") {
+            app->key(step.mid(4));
+        } else if (w[0] == "down" || w[0] == "up") {
+            pointer(w.value(3));
+            app->mouse({w[0] == "down" ? "mousedown" : "mouseup", w.value(1)});
+        } else if (w[0] == "move") {
+            pointer(w.value(1));
+        } else if (step == "crosshair") {
+            QVERIFY2(crosshair(), qPrintable("no crosshair showed by the step before " + step));
+        } else if (step == "no crosshair") {
+            QVERIFY2(noCrosshair(), "the crosshair stayed");
+        } else {
+            QFAIL(qPrintable("no such step: " + step));
+        }
+    }
+    app->key(QStringLiteral("Home"));
+    const bool keysWork = crosshair();
+    const QImage now = x->stillScreenshot();
+    QVERIFY(!now.isNull());
+    const QPoint at = inPlot(menuAt);
+    const QRect beside(at + QPoint(int(8 * factor), int(8 * factor)), QSize(40, 10) * factor);
+    QVERIFY2(now.copy(beside) == plotted.copy(beside), "a menu opened");
+    QVERIFY2(keysWork, "Home after the sequence showed no keyboard crosshair");
+    QCOMPARE(clipboard("UTF8_STRING"), QByteArray("cleared"));
+    QVERIFY2(!targets().contains("SAVE_TARGETS"), "the program took the clipboard");
 }
 
 void TestClipboardEndToEnd::valuesInTheUsersDecimalSeparator() {

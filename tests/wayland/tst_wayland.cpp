@@ -6,15 +6,21 @@
 #include "layout_figures.h"
 #include "wayland_session.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace telvaro;
 using namespace telvaro::e2e;
@@ -96,6 +102,9 @@ private slots:
     void copyMenuFromTheMouseAndTheKeys();
     void aClipboardManagerKeepsTheCopy_data();
     void aClipboardManagerKeepsTheCopy();
+    void eachReadKeepsTheCopyServed();
+    void aCopyTakenOverIsNotWaitedFor();
+    void aReaderThatNeverFinishesEndsWithinFiveSeconds();
     void exitByAltE();
     void exitByTheCompositorsClose();
     void manyClosesAllEnd();
@@ -118,6 +127,13 @@ private:
     bool pointerAway();
     QProcessEnvironment programEnvironment(QProcessEnvironment env) const;
     QString endedWell(WaylandApp& a, int close, bool byKey);
+    // A plot on Wayland, a click that gives the plot area the focus and Ctrl+C, once
+    // wl-paste lists the copy's picture and values; the plot area as it showed goes into
+    // `shown`.
+    bool plotAndCopy(QImage& shown);
+    // Starts a reader that reads the copy's text again and again, as long as the clipboard
+    // offers text and no file `stop` exists: a clipboard manager that is never done.
+    void startReadingOnAndOn(QProcess& reader, const QString& stop);
 
     std::unique_ptr<WaylandSession> wl;
     std::unique_ptr<XSession> x;
@@ -134,6 +150,9 @@ void TestWayland::initTestCase() {
     QVERIFY2(wl->ok(), "the Wayland session (sway, its bus, the input driver) did not start");
     x = std::make_unique<XSession>(Output, false);
     QVERIFY2(x->ok(), "Xvfb did not start");
+    for (const char* tool : {"wl-paste", "wl-copy"}) { // wl-clipboard's
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
+    }
     QVERIFY(wl->pointerTo(Away));
     QVERIFY(!x->run("xdotool", QStringList{"mousemove", "--sync"} + xy(Away)).isNull());
 }
@@ -576,6 +595,162 @@ void TestWayland::aClipboardManagerKeepsTheCopy() {
              "the manager's picture is not the plot area as it showed");
     const QString problem = test::valuesProblem(QString::fromUtf8(kept(watches[1])), ".");
     QVERIFY2(problem.isEmpty(), qPrintable("the manager's values: " + problem));
+}
+
+bool TestWayland::plotAndCopy(QImage& shown) {
+    const QRect inner = plotInner();
+    if (!wl->key(QStringLiteral("alt+o")) || !eventually(
+                                                 [&] {
+                                                     shown = wl->screenshot().copy(wlClient);
+                                                     return count(shown, inner, Red) > 100 &&
+                                                            count(shown, inner, Teal) > 100;
+                                                 },
+                                                 8000)) {
+        qWarning("Alt+O drew no curves");
+        return false;
+    }
+    const QImage plotted = shown;
+    if (!wl->pointerTo(wlClient.topLeft() + inner.topLeft() + QPoint(200, 150)) || !wl->click(1) ||
+        !wl->pointerTo(Away) ||
+        !eventually(
+            [&] { return wl->screenshot().copy(wlClient).copy(inner) == plotted.copy(inner); },
+            8000)) {
+        qWarning("the click into the plot area left something in it");
+        return false;
+    }
+    shown = plotted.copy(inner);
+    if (!wl->key(QStringLiteral("ctrl+c")) || !eventually([&] {
+            const QList<QByteArray> t = wl->run("wl-paste", {"--list-types"}).split('\n');
+            return t.contains("image/png") && t.contains("text/plain");
+        })) {
+        qWarning("Ctrl+C put no picture and values on the clipboard");
+        return false;
+    }
+    return true;
+}
+
+void TestWayland::startReadingOnAndOn(QProcess& reader, const QString& stop) {
+    reader.setProcessEnvironment(wl->environment());
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    wl->start(
+        reader, "sh",
+        {"-c", R"(while [ ! -e "$0" ] && wl-paste -n -t text/plain >/dev/null; do :; done)", stop});
+}
+
+namespace {
+
+// Ends a reader the test started, whatever it is doing.
+struct Ending {
+    QProcess& p;
+    ~Ending() {
+        p.kill();
+        p.waitForFinished(3000);
+    }
+};
+
+} // namespace
+
+// A read of the copy is a use of it as much as the copy itself: a clipboard manager that
+// goes on reading keeps the end serving, and the form it reads last, after the window has
+// gone and more than a second after the copy, is whole. A second is the program's wait for
+// one more read, so the copy is let grow older than that while the reads go on.
+void TestWayland::eachReadKeepsTheCopyServed() {
+    QImage shown;
+    QVERIFY(plotAndCopy(shown));
+    QElapsedTimer sinceCopy;
+    sinceCopy.start();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString stop = dir.filePath("stop");
+    QProcess reader;
+    Ending ending{reader};
+    startReadingOnAndOn(reader, stop);
+    QVERIFY(reader.waitForStarted(5000));
+    QVERIFY(eventually([&] { return sinceCopy.elapsed() > 1500; }, 3000, 50));
+    QVERIFY2(reader.state() == QProcess::Running, "the reader stopped reading");
+    QVERIFY(wl->key(QStringLiteral("alt+e")));
+    QVERIFY2(eventually([&] { return !wlApp->hasWindow(); }), "Alt+E did not close the window");
+    const QImage picture = QImage::fromData(wl->run("wl-paste", {"-t", "image/png"}), "PNG");
+    QVERIFY2(!picture.isNull(), "the picture read after the window had gone is no PNG");
+    QVERIFY2(picture.convertToFormat(QImage::Format_RGB32) ==
+                 shown.convertToFormat(QImage::Format_RGB32),
+             "the picture read late is not the plot area as it showed");
+    QFile stopping(stop);
+    QVERIFY(stopping.open(QIODevice::WriteOnly));
+    QVERIFY2(reader.waitForFinished(5000), "the reader did not stop");
+    QVERIFY2(wlApp->waitForExit(5000), "the program did not end once the reads had stopped");
+    QCOMPARE(wlApp->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(wlApp->process().exitCode(), 0);
+}
+
+// Once another program has taken the clipboard, the end has no copy of its own to serve
+// and does not wait for one more read: the process has ended before a copy of its own, last
+// read when the other program took over, would still be served (for a second).
+void TestWayland::aCopyTakenOverIsNotWaitedFor() {
+    QImage shown;
+    QVERIFY(plotAndCopy(shown));
+    QElapsedTimer sinceRead;
+    sinceRead.start();
+    QVERIFY2(!wl->run("wl-paste", {"-n", "-t", "text/plain"}).isEmpty(), "the copy read nothing");
+    QVERIFY(!wl->run("wl-copy", {"-t", "taken/by-the-test", "taken"}).isNull());
+    QVERIFY2(eventually([&] {
+                 return wl->run("wl-paste", {"--list-types"}).contains("taken/by-the-test");
+             }),
+             "wl-copy did not take the clipboard");
+    QVERIFY(wl->key(QStringLiteral("alt+e")));
+    QVERIFY2(wlApp->waitForExit(5000), "Alt+E did not end the program");
+    const qint64 ended = sinceRead.elapsed();
+    QVERIFY2(ended < 1000, qPrintable(QString("the program ended %1 ms after the last read of "
+                                              "its copy, which another program had taken over")
+                                          .arg(ended)));
+    QCOMPARE(wlApp->process().exitCode(), 0);
+    // What the other program copied is still there.
+    QCOMPARE(wl->run("wl-paste", {"-n", "-t", "taken/by-the-test"}), QByteArray("taken"));
+}
+
+// A reader that takes a form of the copy larger than pipes hold (the BMP, over half a
+// megabyte) and never reads its pipe holds the program's write for good; the end still
+// comes, five seconds after the window has gone, with the status of the exit. The reads on
+// and on before it keep the copy fresh until it comes, and end with the program.
+void TestWayland::aReaderThatNeverFinishesEndsWithinFiveSeconds() {
+    QImage shown;
+    QVERIFY(plotAndCopy(shown));
+    const QList<QByteArray> types = wl->run("wl-paste", {"--list-types"}).split('\n');
+    QVERIFY2(types.contains("image/bmp"), "the copy offers no image/bmp");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess reader, stuck;
+    Ending endReader{reader}, endStuck{stuck};
+    startReadingOnAndOn(reader, dir.filePath("stop"));
+    QVERIFY(reader.waitForStarted(5000));
+    // The stuck reader writes into a pipe whose reading end the test holds and never reads.
+    const QByteArray fifo = QFile::encodeName(dir.filePath("never-read"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int held =
+        ::open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC); // the reader's alone
+    QVERIFY(held >= 0);
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{held};
+    stuck.setProcessEnvironment(wl->environment());
+    stuck.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    stuck.setStandardOutputFile(QFile::decodeName(fifo));
+    QVERIFY(wl->key(QStringLiteral("alt+e")));
+    QVERIFY2(eventually([&] { return !wlApp->hasWindow(); }), "Alt+E did not close the window");
+    QElapsedTimer sinceClose;
+    sinceClose.start();
+    wl->start(stuck, "wl-paste", {"-t", "image/bmp"});
+    // The pipe is full: the reader holds what it got and the program is held writing the rest.
+    int pending = 0;
+    QVERIFY2(eventually([&] { return ::ioctl(held, FIONREAD, &pending) == 0 && pending >= 65536; }),
+             qPrintable(QString("the stuck reader got %1 bytes, not a full pipe").arg(pending)));
+    QVERIFY2(wlApp->waitForExit(15000),
+             qPrintable(QString("the program is still there %1 ms after its window went")
+                            .arg(sinceClose.elapsed())));
+    QCOMPARE(wlApp->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(wlApp->process().exitCode(), 0);
+    QVERIFY2(reader.waitForFinished(5000), "the reads did not end with the program");
 }
 
 void TestWayland::exitByAltE() {
