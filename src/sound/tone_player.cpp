@@ -110,9 +110,13 @@ public:
             if (phase_ > 2 * std::numbers::pi) {
                 phase_ -= 2 * std::numbers::pi;
             }
-            const double edge =
-                std::min({1.0, double(frame + 1) / fade, double(total_ - frame) / fade});
-            const double v = Loudness * gain_ * std::max(edge, 0.0) * std::sin(phase_);
+            // Rise and fall along a raised cosine: it leaves and reaches silence with no
+            // slope, where a straight ramp would still be a step at 0.1 of the level in
+            // its last half millisecond.
+            const double ramp = std::clamp(
+                std::min(double(frame + 1) / fade, double(total_ - frame) / fade), 0.0, 1.0);
+            const double edge = std::pow(std::sin(std::numbers::pi / 2 * ramp), 2);
+            const double v = Loudness * gain_ * edge * std::sin(phase_);
             // Equal power from left to right: the tone is as loud in the middle as at
             // the sides.
             const double angle = (std::clamp(pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;
