@@ -535,12 +535,7 @@ void TestCurveSound::aRestartedServerIsUsedByTheNextTone() {
     QVERIFY(rec.ok());
     rec.take(0);
     const std::int64_t from = rec.frames();
-    if (sweep) {
-        s.key(Qt::Key_Space);
-    } else {
-        s.key(Qt::Key_1);
-        s.key(Qt::Key_Right);
-    }
+    s.key(sweep ? Qt::Key_Space : Qt::Key_1); // the first tone since the restart
     QVERIFY2(waitForSound(rec, from) >= 0, "the tone after the restart was not heard");
     QCOMPARE(s.sound.sweeping(), sweep);
     QCOMPARE(s.message.count(), 0);
