@@ -39,6 +39,12 @@ constexpr int PieceFrames = Rate * PieceMs / 1000;
 // quiet gap before the next, wider than what any server was seen to hold back (5 ms).
 constexpr int PadMs = 25;
 constexpr int PadFrames = Rate * PadMs / 1000;
+// Silence written before every tone. A stream that starts (or starts again after running
+// dry) is mixed in where the server's sink has already rendered ahead, and PulseAudio drops
+// what falls before that point: the tone would open cut, at a third of its level. What it
+// drops of this is silence.
+constexpr int LeadMs = 10;
+constexpr int LeadFrames = Rate * LeadMs / 1000;
 constexpr double Loudness = 0.3;      // of full scale: clear, and well short of clipping
 constexpr double FadeSeconds = 0.004; // rise and fall of every tone, so none clicks
 
@@ -170,7 +176,8 @@ void TonePlayer::Shared::run() {
     bool loaded = false;
     pa_simple* stream = nullptr;
     std::vector<std::int16_t> piece(std::size_t(PieceFrames * Channels));
-    const std::vector<std::int16_t> silence(std::size_t(PadFrames * Channels), 0);
+    const std::vector<std::int16_t> silence(std::size_t(std::max(PadFrames, LeadFrames) * Channels),
+                                            0);
     for (;;) {
         Request r;
         {
@@ -243,8 +250,8 @@ void TonePlayer::Shared::run() {
                 return pa_usec_t(0);
             }
             const pa_usec_t us = ahead == pa_usec_t(-1) ? 0 : ahead;
-            heardFrames = std::clamp<std::int64_t>(written - std::int64_t(us * Rate / 1000000), 0,
-                                                   toneFrames);
+            heardFrames = std::clamp<std::int64_t>(
+                written - LeadFrames - std::int64_t(us * Rate / 1000000), 0, toneFrames);
             return us;
         };
         // A piece's time, or less if the play is stopped or replaced.
@@ -259,19 +266,21 @@ void TonePlayer::Shared::run() {
                 failed || pulse.write(stream, data, std::size_t(count) * Channels * 2, &error) < 0;
             written += count;
         };
-        while (written < synth.total() && wanted == r.id && !failed) {
+        writeOut(silence.data(), LeadFrames);
+        while (written - LeadFrames < synth.total() && wanted == r.id && !failed) {
             if (aheadNow() >= pa_usec_t(AheadMs) * 1000 || failed) {
                 pause();
                 continue;
             }
-            const int count = int(std::min<std::int64_t>(PieceFrames, synth.total() - written));
-            synth.fill(written, count, piece.data());
+            const std::int64_t at = written - LeadFrames;
+            const int count = int(std::min<std::int64_t>(PieceFrames, synth.total() - at));
+            synth.fill(at, count, piece.data());
             writeOut(piece.data(), count);
         }
-        bool completed = written >= synth.total() && !failed && wanted == r.id;
+        bool completed = written - LeadFrames >= synth.total() && !failed && wanted == r.id;
         int error = 0;
         if (!completed && !failed) {
-            toneFrames = std::min(toneFrames, written);
+            toneFrames = std::clamp<std::int64_t>(written - LeadFrames, 0, toneFrames);
             pulse.flush(stream, &error); // never heard
         }
         if (!failed) {
