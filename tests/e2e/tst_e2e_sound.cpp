@@ -113,6 +113,7 @@ private slots:
     void aStalledProgramLeavesNoGap();
     void closingDuringASweepSilencesAndEndsAtOnce();
     void theClientLibraryComesWithTheFirstToneByItsRuntimeName();
+    void aServerThatComesAndGoesIsUsedAtOnce();
 
 private:
     bool startWith(const QProcessEnvironment& env);
@@ -539,6 +540,72 @@ exec "$@"
     QVERIFY2(waitForStretches(1, before, 15000).size() == 1,
              "no sweep heard without the development files");
     QVERIFY(mapped().contains(QStringLiteral("/libpulse-simple.so.0")));
+}
+
+void TestSoundEndToEnd::aServerThatComesAndGoesIsUsedAtOnce() {
+    // The server's address is known to the program, but nothing answers there yet.
+    sound = std::make_unique<SoundServer>();
+    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
+    sound->kill();
+    QVERIFY(startWith(sound->clientEnvironment(x->environment())));
+    plotAndFocus();
+    QVERIFY(!QTest::currentTestFailed());
+    // The window shows what a key did, whatever the server does.
+    const auto answers = [&](const QString& keys) {
+        const QImage before = x->screenshot().copy(inner());
+        app->key(keys);
+        return eventually([&] { return x->screenshot().copy(inner()) != before; }, 5000, 10);
+    };
+    // The keys given, then sound on the server as it is now.
+    const auto heardAfter = [&](const QString& keys) {
+        rec = std::make_unique<Recording>(*sound);
+        if (!rec->ok()) {
+            return false;
+        }
+        rec->take(0);
+        const std::int64_t from = rec->frames();
+        app->key(keys);
+        return eventually(
+            [&] {
+                rec->take(5);
+                for (std::int64_t p = from; p + 5 * Ms <= rec->frames(); p += 5 * Ms) {
+                    if (rmsOf(rec->left, p, p + 5 * Ms) + rmsOf(rec->right, p, p + 5 * Ms) >
+                        0.005) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000, 1);
+    };
+    QVERIFY2(answers(QStringLiteral("space End")), "no answer to a key without a server");
+    // Started after the program: the next Space is heard.
+    sound->restart();
+    QVERIFY2(sound->ok(), qPrintable(sound->log()));
+    QVERIFY2(heardAfter(QStringLiteral("Escape space")), "nothing heard on a server started late");
+    // Restarted between two sweeps: the next Space is heard.
+    app->key(QStringLiteral("Escape"));
+    sound->restart();
+    QVERIFY2(sound->ok(), qPrintable(sound->log()));
+    QVERIFY2(heardAfter(QStringLiteral("space")), "nothing heard after a restart");
+    // Killed during the sweep: the keys go on.
+    sound->kill();
+    QVERIFY2(answers(QStringLiteral("End")), "no answer to a key once the server was killed");
+    // Stopped during a sweep: the keys go on, and the program ends when asked.
+    sound->restart();
+    QVERIFY2(sound->ok(), qPrintable(sound->log()));
+    QVERIFY2(heardAfter(QStringLiteral("Escape space")), "nothing heard after a kill");
+    sound->pause();
+    QVERIFY2(answers(QStringLiteral("End")), "no answer to a key with the server stopped");
+    // Space can only wait for the sound; the key after it does what it does.
+    QVERIFY2(answers(QStringLiteral("space Home")),
+             "no answer to Space and Home, the server stopped");
+    app->key(QStringLiteral("alt+e"));
+    QVERIFY2(app->waitForExit(5000), "the program did not end with the server stopped");
+    QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->process().exitCode(), 0);
+    app.reset();
+    sound->resume();
 }
 
 QTEST_GUILESS_MAIN(TestSoundEndToEnd)
