@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <csignal>
@@ -109,6 +110,22 @@ bool SoundServer::start() {
     // PipeWire as Debian's GNOME runs it: the daemon, the session manager that links
     // streams to sinks, and the PulseAudio service the program talks to. Each waits for
     // the one before it; the sink is PipeWire's null sink at the graph's own rate.
+    // The session manager opens no device of the machine's (its sound cards, Bluetooth
+    // headsets, cameras): those are the person's server's. It plays on the null sink alone.
+    const auto writeConfig = [&](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const QString wireplumber = home + QStringLiteral("/.config/wireplumber/");
+    if (!writeConfig(wireplumber + QStringLiteral("main.lua.d/51-no-devices.lua"),
+                     "alsa_monitor.enabled = false\n"
+                     "v4l2_monitor.enabled = false\n"
+                     "libcamera_monitor.enabled = false\n") ||
+        !writeConfig(wireplumber + QStringLiteral("bluetooth.lua.d/51-no-devices.lua"),
+                     "bluez_monitor.enabled = false\n")) {
+        return failed(QStringLiteral("no configuration for wireplumber"));
+    }
     // WirePlumber will not run without a session bus: one of the server's own, never the
     // person's.
     {
