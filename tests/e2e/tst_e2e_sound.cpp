@@ -114,6 +114,7 @@ private slots:
     void closingDuringASweepSilencesAndEndsAtOnce();
     void theClientLibraryComesWithTheFirstToneByItsRuntimeName();
     void aServerThatComesAndGoesIsUsedAtOnce();
+    void manySpacesThenEscapeAndAltE();
 
 private:
     bool startWith(const QProcessEnvironment& env);
@@ -606,6 +607,48 @@ void TestSoundEndToEnd::aServerThatComesAndGoesIsUsedAtOnce() {
     QCOMPARE(app->process().exitCode(), 0);
     app.reset();
     sound->resume();
+}
+
+void TestSoundEndToEnd::manySpacesThenEscapeAndAltE() {
+    startOnASoundServer();
+    QVERIFY(!QTest::currentTestFailed());
+    rec->take(0);
+    const std::int64_t from = rec->frames();
+    // 51 Spaces as fast as xdotool sends them (about 12 ms apart): sweeps started and
+    // stopped, each in place of the last, and the last one left playing.
+    QStringList spaces;
+    for (int i = 0; i < 51; ++i) {
+        spaces << QStringLiteral("space");
+    }
+    app->key(spaces.join(' '));
+    QVERIFY2(eventually(
+                 [&] {
+                     rec->take(5);
+                     return rec->frames() - from > SoundRate &&
+                            rmsOf(rec->left, rec->frames() - SoundRate / 20, rec->frames()) > 0.05;
+                 },
+                 10000, 1),
+             "the last sweep was not heard");
+    rec->take(0);
+    const std::int64_t escape = rec->frames();
+    app->key(QStringLiteral("Escape"));
+    // Silent within 50 ms of Escape, and for good: a second on, nothing sounds.
+    QVERIFY(eventually(
+        [&] {
+            rec->take(20);
+            return rec->frames() > escape + SoundRate;
+        },
+        10000, 1));
+    const std::vector<Stretch> heard = stretchesOfSound(*rec, from);
+    QVERIFY(!heard.empty());
+    QVERIFY2(heard.back().end <= escape + SoundRate / 20,
+             qPrintable(QString("sound %1 ms after Escape")
+                            .arg(double(heard.back().end - escape) * 1000 / SoundRate)));
+    app->key(QStringLiteral("alt+e"));
+    QVERIFY2(app->waitForExit(5000), "the program did not end");
+    QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->process().exitCode(), 0);
+    app.reset();
 }
 
 QTEST_GUILESS_MAIN(TestSoundEndToEnd)
