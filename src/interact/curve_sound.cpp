@@ -29,6 +29,7 @@ CurveSound::CurveSound(KeyboardCrosshair& keys, const Surface& picDiagram, QObje
     connect(&player_, &TonePlayer::started, this, &CurveSound::started);
     connect(&player_, &TonePlayer::ended, this, &CurveSound::ended);
     connect(&player_, &TonePlayer::noDevice, this, &CurveSound::noDevice);
+    connect(&player_, &TonePlayer::lost, this, &CurveSound::lost);
     connect(&keys_, &KeyboardCrosshair::steppedOnCurve, this, &CurveSound::scrub);
 }
 
@@ -108,10 +109,21 @@ void CurveSound::ended(std::uint64_t id, bool completed) {
     if (completed) {
         keys_.showOnCurve(sweep_->curve, last);
     } else {
+        ride(); // the last the player knew was heard
         resume_ = sweep_->column;
     }
+    const bool lost = sweep_->lost;
     sweep_.reset();
     keys_.holdSpeech(false);
+    if (lost) {
+        emit spokenMessage(QStringLiteral("Sound device lost"));
+    }
+}
+
+void CurveSound::lost(std::uint64_t id) {
+    if (sweep_ && sweep_->id == id) {
+        sweep_->lost = true;
+    }
 }
 
 void CurveSound::noDevice(std::uint64_t id) {

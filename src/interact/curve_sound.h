@@ -30,7 +30,8 @@ namespace telvaro {
 // - while a mouse button holds the crosshair, Space does nothing.
 // Without a sound device, Space is answered with "No sound device", once until a tone has
 // been heard again (a step's tone that finds none says nothing: its readout is told), and
-// the keys go on working.
+// the keys go on working. A server that goes away during a sweep ends it where it was
+// heard: its readout is told there, then "Sound device lost".
 class CurveSound : public QObject {
     Q_OBJECT
 public:
@@ -47,7 +48,7 @@ public:
     void stop();
 
 signals:
-    // A message for a screen reader (the sound device missing).
+    // A message for a screen reader (the sound device missing, or lost).
     void spokenMessage(const QString& text);
 
 protected:
@@ -61,12 +62,14 @@ private:
         int column = 0; // shown last
         double secondsPerNote = 0;
         bool heard = false;
+        bool lost = false; // the server went away under it
     };
 
     void ride();
     void started(std::uint64_t id);
     void ended(std::uint64_t id, bool completed);
     void noDevice(std::uint64_t id);
+    void lost(std::uint64_t id);
     void scrub(int k, int column);
 
     KeyboardCrosshair& keys_;

@@ -32,6 +32,19 @@ constexpr int AheadMs = 150;
 constexpr int DeviceMs = 10;
 constexpr int PieceMs = 5;
 constexpr int PieceFrames = Rate * PieceMs / 1000;
+// Silence written after every tone, played to its end or cut short. PipeWire's resampler
+// keeps the last few milliseconds of what it was given until more comes, and plays them
+// at the start of the next tone: a tone would end cut (a click) and the next would open
+// with a shard of the last. Silence after each tone pushes its end out whole and leaves a
+// quiet gap before the next, wider than what any server was seen to hold back (5 ms).
+constexpr int PadMs = 25;
+constexpr int PadFrames = Rate * PadMs / 1000;
+// Silence written before every tone. A stream that starts (or starts again after running
+// dry) is mixed in where the server's sink has already rendered ahead, and PulseAudio drops
+// what falls before that point: the tone would open cut, at a third of its level. What it
+// drops of this is silence.
+constexpr int LeadMs = 10;
+constexpr int LeadFrames = Rate * LeadMs / 1000;
 constexpr double Loudness = 0.3;      // of full scale: clear, and well short of clipping
 constexpr double FadeSeconds = 0.004; // rise and fall of every tone, so none clicks
 
@@ -103,9 +116,13 @@ public:
             if (phase_ > 2 * std::numbers::pi) {
                 phase_ -= 2 * std::numbers::pi;
             }
-            const double edge =
-                std::min({1.0, double(frame + 1) / fade, double(total_ - frame) / fade});
-            const double v = Loudness * gain_ * std::max(edge, 0.0) * std::sin(phase_);
+            // Rise and fall along a raised cosine: it leaves and reaches silence with no
+            // slope, where a straight ramp would still be a step at 0.1 of the level in
+            // its last half millisecond.
+            const double ramp = std::clamp(
+                std::min(double(frame + 1) / fade, double(total_ - frame) / fade), 0.0, 1.0);
+            const double edge = std::pow(std::sin(std::numbers::pi / 2 * ramp), 2);
+            const double v = Loudness * gain_ * edge * std::sin(phase_);
             // Equal power from left to right: the tone is as loud in the middle as at
             // the sides.
             const double angle = (std::clamp(pan, -1.0, 1.0) + 1) * std::numbers::pi / 4;
@@ -159,6 +176,8 @@ void TonePlayer::Shared::run() {
     bool loaded = false;
     pa_simple* stream = nullptr;
     std::vector<std::int16_t> piece(std::size_t(PieceFrames * Channels));
+    const std::vector<std::int16_t> silence(std::size_t(std::max(PadFrames, LeadFrames) * Channels),
+                                            0);
     for (;;) {
         Request r;
         {
@@ -172,6 +191,15 @@ void TonePlayer::Shared::run() {
         }
         if (r.id != wanted || r.notes.empty()) {
             continue;
+        }
+        // A stream whose server has gone (restarted, crashed) is found dead here, before
+        // the tone, and a new one opened in its place: the tone is not lost to it.
+        if (stream) {
+            int error = 0;
+            if (pulse.latency(stream, &error) == pa_usec_t(-1)) {
+                pulse.close(stream);
+                stream = nullptr;
+            }
         }
         if (!stream) {
             loaded = loaded || pulse.load();
@@ -207,14 +235,23 @@ void TonePlayer::Shared::run() {
         tell([id = r.id](TonePlayer* p) { emit p->started(id); });
         Synth synth(r);
         std::int64_t written = 0;
+        // Of the frames written, those of the tone itself: the silence after it is never
+        // counted as heard.
+        std::int64_t toneFrames = synth.total();
         bool failed = false;
         // How far ahead of the speaker the play is, in microseconds (0 when the server
-        // cannot tell); what has been heard follows from it, for the crosshair.
+        // cannot tell); what has been heard follows from it, for the crosshair. A server
+        // that has gone leaves what was heard last as it was.
         const auto aheadNow = [&] {
             int error = 0;
             const pa_usec_t ahead = pulse.latency(stream, &error);
+            if (ahead == pa_usec_t(-1) && error != PA_ERR_NODATA) {
+                failed = true;
+                return pa_usec_t(0);
+            }
             const pa_usec_t us = ahead == pa_usec_t(-1) ? 0 : ahead;
-            heardFrames = std::max<std::int64_t>(0, written - std::int64_t(us * Rate / 1000000));
+            heardFrames = std::clamp<std::int64_t>(
+                written - LeadFrames - std::int64_t(us * Rate / 1000000), 0, toneFrames);
             return us;
         };
         // A piece's time, or less if the play is stopped or replaced.
@@ -223,40 +260,56 @@ void TonePlayer::Shared::run() {
             wake.wait_for(lock, std::chrono::milliseconds(PieceMs),
                           [&] { return quit || wanted != r.id; });
         };
-        while (written < synth.total() && wanted == r.id && !failed) {
-            if (aheadNow() >= pa_usec_t(AheadMs) * 1000) {
+        const auto writeOut = [&](const std::int16_t* data, int count) {
+            int error = 0;
+            failed =
+                failed || pulse.write(stream, data, std::size_t(count) * Channels * 2, &error) < 0;
+            written += count;
+        };
+        writeOut(silence.data(), LeadFrames);
+        while (written - LeadFrames < synth.total() && wanted == r.id && !failed) {
+            if (aheadNow() >= pa_usec_t(AheadMs) * 1000 || failed) {
                 pause();
                 continue;
             }
-            const int count = int(std::min<std::int64_t>(PieceFrames, synth.total() - written));
-            synth.fill(written, count, piece.data());
-            int error = 0;
-            failed =
-                pulse.write(stream, piece.data(), std::size_t(count) * Channels * 2, &error) < 0;
-            written += count;
+            const std::int64_t at = written - LeadFrames;
+            const int count = int(std::min<std::int64_t>(PieceFrames, synth.total() - at));
+            synth.fill(at, count, piece.data());
+            writeOut(piece.data(), count);
         }
-        bool completed = written >= synth.total() && !failed;
+        bool completed = written - LeadFrames >= synth.total() && !failed && wanted == r.id;
         int error = 0;
-        // What the server still holds is waited out a piece at a time rather than
-        // drained: a stop still cuts it short, the crosshair rides on to the end, and some
-        // servers tell of a drain only long after the last sample has been heard.
+        if (!completed && !failed) {
+            toneFrames = std::clamp<std::int64_t>(written - LeadFrames, 0, toneFrames);
+            pulse.flush(stream, &error); // never heard
+        }
+        if (!failed) {
+            writeOut(silence.data(), PadFrames);
+        }
+        // What the server still holds of the tone is waited out a piece at a time rather
+        // than drained: a stop still cuts it short, the crosshair rides on to the end, and
+        // some servers tell of a drain only long after the last sample has been heard.
         if (completed) {
-            const auto end = std::chrono::steady_clock::now() +
-                             std::chrono::microseconds(std::min<pa_usec_t>(aheadNow(), 1000000));
-            while (wanted == r.id && std::chrono::steady_clock::now() < end) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+            while (wanted == r.id && !failed && heardFrames < toneFrames &&
+                   std::chrono::steady_clock::now() < end) {
                 pause();
                 aheadNow();
             }
+            if (wanted != r.id) {
+                completed = false;
+                pulse.flush(stream, &error); // never heard
+                writeOut(silence.data(), PadFrames);
+            }
+            completed = completed && !failed;
         }
-        if (wanted != r.id) {
-            completed = false;
-            pulse.flush(stream, &error); // never heard
-        }
-        playing = 0;
         if (failed) {
-            // The server went away: the next play opens the device again.
+            // The server went away: that is told before the play's end, and the next play
+            // opens the device again. What was heard stays as it was last known, for the
+            // crosshair to stop where the sound did.
             pulse.close(stream);
             stream = nullptr;
+            tell([id = r.id](TonePlayer* p) { emit p->lost(id); });
         }
         tell([id = r.id, completed](TonePlayer* p) { emit p->ended(id, completed); });
     }

@@ -26,7 +26,8 @@ public:
     std::uint64_t play(std::vector<Note> notes, double secondsPerNote, bool glide);
     // Silences the play at once (within a few hundredths of a second).
     void stop();
-    // How much of play `id` has been heard, in seconds; 0 until it has started.
+    // How much of play `id` has been heard, in seconds; 0 until it has started. Once it is
+    // over, what was heard of it, until the next play starts.
     double heardSeconds(std::uint64_t id) const;
     // The number of the last play asked for. Its end or noDevice is always told; a play
     // replaced before it began is told of no more.
@@ -39,6 +40,9 @@ signals:
     void ended(std::uint64_t id, bool completed);
     // Play `id` found no sound device: no server, or none that would open a stream.
     void noDevice(std::uint64_t id);
+    // The sound server went away while play `id` sounded; its end is told next, and the
+    // next play looks for a server afresh.
+    void lost(std::uint64_t id);
 
 private:
     struct Shared;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <csignal>
@@ -18,8 +19,9 @@ namespace {
 
 // A server or a recorder that goes with the test, even with one that crashes or is
 // killed: it would otherwise outlive it for good.
-void endWithTheTest(QProcess& p) {
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+// A server stopped with SIGSTOP takes no SIGTERM until it goes on again: those get SIGKILL.
+void endWithTheTest(QProcess& p, int signal = SIGTERM) {
+    p.setChildProcessModifier([signal] { ::prctl(PR_SET_PDEATHSIG, signal); });
 }
 
 QProcessEnvironment withConfig(QProcessEnvironment env, const QString& dir, const QString& server) {
@@ -34,10 +36,24 @@ QProcessEnvironment withConfig(QProcessEnvironment env, const QString& dir, cons
 
 } // namespace
 
-SoundServer::SoundServer() {
-    if (!dir_.isValid()) {
-        return;
-    }
+SoundServer::Kind SoundServer::kindOfThisRun() {
+    return qgetenv("TELVARO_SOUND_SERVER") == "pipewire" ? Kind::PipeWire : Kind::PulseAudio;
+}
+
+QString SoundServer::nameOf(Kind kind) {
+    return kind == Kind::PipeWire ? QStringLiteral("PipeWire") : QStringLiteral("PulseAudio");
+}
+
+SoundServer::SoundServer(Kind kind) : kind_(kind) {
+    ok_ = dir_.isValid() && start();
+}
+
+QString SoundServer::socket() const {
+    return kind_ == Kind::PipeWire ? dir_.filePath(QStringLiteral("runtime/pulse/native"))
+                                   : dir_.filePath(QStringLiteral("pulse.sock"));
+}
+
+bool SoundServer::start() {
     const QString runtime = dir_.filePath(QStringLiteral("runtime"));
     const QString home = dir_.filePath(QStringLiteral("home"));
     QDir().mkpath(runtime);
@@ -46,46 +62,163 @@ SoundServer::SoundServer() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("HOME"), home);
+    // Configuration and state of the server's own: none of the person's, none left behind.
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/.local/state"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("PULSE_SERVER"));
-    server_ = std::make_unique<QProcess>();
-    server_->setProcessEnvironment(env);
-    server_->setProcessChannelMode(QProcess::MergedChannels);
-    endWithTheTest(*server_);
-    // -n: none of the machine's own configuration; as root, it runs all the same (with a
-    // warning) as long as it is not told to be the system's server.
-    server_->start(QStringLiteral("pulseaudio"),
-                   {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=false",
-                    "--system=false", "--log-target=stderr", "-L",
-                    "module-null-sink sink_name=graph rate=44100 channels=2", "-L",
-                    "module-native-protocol-unix auth-anonymous=1 socket=" +
-                        dir_.filePath(QStringLiteral("pulse.sock"))});
-    if (!server_->waitForStarted(5000)) {
-        return;
-    }
+    env.remove(QStringLiteral("PIPEWIRE_REMOTE"));
+    env.remove(QStringLiteral("PIPEWIRE_RUNTIME_DIR"));
+    const auto launch = [&](const QString& program, const QStringList& args) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        endWithTheTest(*p, SIGKILL);
+        p->start(program, args);
+        const bool started = p->waitForStarted(5000);
+        processes_.push_back(std::move(p));
+        return started;
+    };
     const QProcessEnvironment client = clientEnvironment(QProcessEnvironment::systemEnvironment());
-    ok_ = eventually(
-        [&] {
-            QProcess info;
-            info.setProcessEnvironment(client);
-            info.start(QStringLiteral("pactl"), {"info"});
-            return info.waitForFinished(3000) && info.exitCode() == 0;
-        },
-        10000, 50);
+    const auto pactl = [&](const QStringList& args, QByteArray* out = nullptr) {
+        QProcess p;
+        p.setProcessEnvironment(client);
+        p.start(QStringLiteral("pactl"), args);
+        const bool done = p.waitForFinished(3000) && p.exitCode() == 0;
+        if (out) {
+            *out = p.readAllStandardOutput();
+        }
+        return done;
+    };
+    if (kind_ == Kind::PulseAudio) {
+        // -n: none of the machine's own configuration; as root, it runs all the same (with
+        // a warning) as long as it is not told to be the system's server.
+        if (!launch(QStringLiteral("pulseaudio"),
+                    {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=false",
+                     "--system=false", "--log-target=stderr", "-L",
+                     "module-null-sink sink_name=graph rate=44100 channels=2", "-L",
+                     "module-native-protocol-unix auth-anonymous=1 socket=" + socket()})) {
+            return false;
+        }
+        return eventually([&] { return pactl({"info"}); }, 10000, 50);
+    }
+    const auto failed = [&](const QString& what) {
+        log_ += what + QLatin1Char('\n');
+        return false;
+    };
+    // PipeWire as Debian's GNOME runs it: the daemon, the session manager that links
+    // streams to sinks, and the PulseAudio service the program talks to. Each waits for
+    // the one before it; the sink is PipeWire's null sink at the graph's own rate.
+    // The session manager opens no device of the machine's (its sound cards, Bluetooth
+    // headsets, cameras): those are the person's server's. It plays on the null sink alone.
+    const auto writeConfig = [&](const QString& path, const QByteArray& text) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const QString wireplumber = home + QStringLiteral("/.config/wireplumber/");
+    if (!writeConfig(wireplumber + QStringLiteral("main.lua.d/51-no-devices.lua"),
+                     "alsa_monitor.enabled = false\n"
+                     "v4l2_monitor.enabled = false\n"
+                     "libcamera_monitor.enabled = false\n") ||
+        !writeConfig(wireplumber + QStringLiteral("bluetooth.lua.d/51-no-devices.lua"),
+                     "bluez_monitor.enabled = false\n")) {
+        return failed(QStringLiteral("no configuration for wireplumber"));
+    }
+    // WirePlumber will not run without a session bus: one of the server's own, never the
+    // person's.
+    {
+        auto bus = std::make_unique<QProcess>();
+        bus->setProcessEnvironment(env);
+        bus->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTheTest(*bus, SIGKILL);
+        bus->start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        const QString address = busAddressOf(*bus);
+        processes_.push_back(std::move(bus));
+        if (address.isEmpty()) {
+            return failed(QStringLiteral("no session bus"));
+        }
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    }
+    if (!launch(QStringLiteral("pipewire"), {})) {
+        return failed(QStringLiteral("pipewire did not start"));
+    }
+    if (!eventually([&] { return QFile::exists(runtime + QStringLiteral("/pipewire-0")); }, 10000,
+                    20)) {
+        return failed(QStringLiteral("pipewire made no socket"));
+    }
+    if (!launch(QStringLiteral("wireplumber"), {}) ||
+        !launch(QStringLiteral("pipewire-pulse"), {})) {
+        return failed(QStringLiteral("wireplumber or pipewire-pulse did not start"));
+    }
+    if (!eventually([&] { return pactl({"info"}); }, 10000, 50)) {
+        return failed(QStringLiteral("pipewire-pulse did not answer"));
+    }
+    if (!pactl({"load-module", "module-null-sink", "sink_name=graph", "channels=2"})) {
+        return failed(QStringLiteral("no null sink"));
+    }
+    // The sink the session manager links new streams to, as a desktop's settings make it.
+    return eventually(
+               [&] {
+                   QByteArray info;
+                   return pactl({"set-default-sink", "graph"}) && pactl({"info"}, &info) &&
+                          info.contains("Default Sink: graph\n");
+               },
+               10000, 50) ||
+           failed(QStringLiteral("the null sink did not become the default"));
+}
+
+void SoundServer::kill() {
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+        if ((*it)->state() != QProcess::NotRunning) {
+            ::kill(pid_t((*it)->processId()), SIGKILL);
+            (*it)->waitForFinished(3000);
+        }
+        log_ += QString::fromLocal8Bit((*it)->readAll());
+    }
+    processes_.clear();
+    if (kind_ == Kind::PipeWire) {
+        // Its sockets and locks stay behind as a crash leaves them; a new server takes
+        // them over.
+        QFile::remove(dir_.filePath(QStringLiteral("runtime/pipewire-0.lock")));
+    }
+}
+
+void SoundServer::pause() {
+    for (auto& p : processes_) {
+        ::kill(pid_t(p->processId()), SIGSTOP);
+    }
+}
+
+void SoundServer::resume() {
+    for (auto& p : processes_) {
+        ::kill(pid_t(p->processId()), SIGCONT);
+    }
+}
+
+void SoundServer::restart() {
+    kill();
+    ok_ = start();
 }
 
 SoundServer::~SoundServer() {
-    end(server_);
+    resume(); // a stopped process ends only once it goes on
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+        end(*it);
+    }
 }
 
 QString SoundServer::log() const {
-    return server_ ? QString::fromLocal8Bit(server_->readAll()) : QString();
+    QString all = log_;
+    for (const auto& p : processes_) {
+        all += QString::fromLocal8Bit(p->readAll());
+    }
+    return all;
 }
 
 QProcessEnvironment SoundServer::clientEnvironment(QProcessEnvironment env) const {
-    return withConfig(std::move(env), dir_.path(),
-                      "unix:" + dir_.filePath(QStringLiteral("pulse.sock")));
+    return withConfig(std::move(env), dir_.path(), "unix:" + socket());
 }
 
 QProcessEnvironment SoundServer::noServerEnvironment(QProcessEnvironment env, const QString& dir) {

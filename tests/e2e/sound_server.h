@@ -1,6 +1,7 @@
-// A sound server of the test's own: PulseAudio with one null sink, on a socket in a runtime
-// directory and a home of its own, and a recording of what that sink plays, taken from its
-// monitor with parec as it comes.
+// A sound server of the test's own, with one null sink, on a socket in a runtime directory
+// and a home of its own: PulseAudio, or PipeWire with WirePlumber and its PulseAudio service
+// as a GNOME desktop plays sound (TELVARO_SOUND_SERVER=pipewire). And a recording of what
+// that sink plays, taken from its monitor with parec as it comes.
 #pragma once
 
 #include <QByteArray>
@@ -20,13 +21,27 @@ constexpr int SoundRate = 44100; // frames per second of the sink and of the rec
 
 class SoundServer {
 public:
+    enum class Kind { PulseAudio, PipeWire };
+    // The kind TELVARO_SOUND_SERVER names ("pipewire"), else PulseAudio.
+    static Kind kindOfThisRun();
+    static QString nameOf(Kind kind);
+
     // Starts the server and waits until it answers; check ok().
-    SoundServer();
+    explicit SoundServer(Kind kind = kindOfThisRun());
     ~SoundServer();
     SoundServer(const SoundServer&) = delete;
     SoundServer& operator=(const SoundServer&) = delete;
 
     bool ok() const { return ok_; }
+    Kind kind() const { return kind_; }
+
+    // What a server does to its clients: gone at once (SIGKILL, as a crash), stopped
+    // (SIGSTOP: it holds its clients' connections and answers none), going on again, and
+    // started afresh on the same socket, with the same sink (check ok()).
+    void kill();
+    void pause();
+    void resume();
+    void restart();
     // env with what a client needs to play on this server and on no other: its address,
     // and a client configuration that starts no server of its own.
     QProcessEnvironment clientEnvironment(QProcessEnvironment env) const;
@@ -35,8 +50,15 @@ public:
     QString log() const;
 
 private:
+    bool start();
+    QString socket() const;
+
+    Kind kind_;
     QTemporaryDir dir_;
-    std::unique_ptr<QProcess> server_;
+    // The server's processes, in the order they start (PipeWire: pipewire, wireplumber,
+    // pipewire-pulse).
+    std::vector<std::unique_ptr<QProcess>> processes_;
+    QString log_;
     bool ok_ = false;
 };
 

@@ -1,15 +1,23 @@
-// The curve heard: the real telvaro binary under Xvfb playing on a PulseAudio of the test's
-// own, recorded from its null sink. The pitch heard is checked against curve 1's values
-// worked out here, mapped from the default plot's y scale (220 Hz at its bottom, 880 Hz at
-// its top, linear in the logarithm of the frequency); the pan, the length, a stop and the
-// steps' tones likewise. Without a sound server the program goes on as if nothing were.
+// The curve heard: the real telvaro binary under Xvfb playing on a sound server of the test's
+// own (PulseAudio, or PipeWire with TELVARO_SOUND_SERVER=pipewire), recorded from its null
+// sink. The pitch heard is checked against curve 1's values worked out here, mapped from the
+// default plot's y scale (220 Hz at its bottom, 880 Hz at its top, linear in the logarithm of
+// the frequency); the pan, the length, a stop, the steps' tones, every tone's edges, a stall
+// of the program, its end during a sweep and the client library it maps likewise. Without a
+// sound server the program goes on as if nothing were.
 #include "sound_server.h"
 #include "x_session.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
+#include <csignal>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace telvaro::e2e;
 
@@ -40,6 +48,56 @@ double cents(double a, double b) {
     return std::abs(1200 * std::log2(a / b));
 }
 
+constexpr int Ms = SoundRate / 1000;
+
+// The longest run of quiet milliseconds inside a tone, clear of its rise and fall: none of
+// them falls below 0.05 when it sounds (any millisecond of the tone measures over 0.1,
+// wherever it is panned). Its length in ms, and where it starts.
+std::pair<std::int64_t, std::int64_t> longestGap(const Recording& rec, const Stretch& tone) {
+    std::int64_t gapAt = -1, gapMs = 0, quiet = 0;
+    for (std::int64_t p = tone.begin + 10 * Ms; p + 11 * Ms <= tone.end; p += Ms) {
+        if (rmsOf(rec.left, p, p + Ms) + rmsOf(rec.right, p, p + Ms) >= 0.05) {
+            quiet = 0;
+        } else if (++quiet > gapMs) {
+            gapMs = quiet;
+            gapAt = p - (quiet - 1) * Ms;
+        }
+    }
+    return {gapMs, gapAt};
+}
+
+// The louder channel's magnitude at frame i.
+double levelAt(const Recording& r, std::int64_t i) {
+    return std::max(std::abs(r.left[std::size_t(i)]), std::abs(r.right[std::size_t(i)]));
+}
+
+// A tone's true edges in a recording, from a rough stretch of it: its first and last frame
+// above the floor (-54 dB of full scale: below it is only the rounding of 16 bits and the
+// ringing of a resampler), its peak, and the peaks of its first and last half millisecond.
+struct Edges {
+    std::int64_t begin = -1, end = -1;
+    double peak = 0, rise = 0, fall = 0;
+};
+Edges edgesOf(const Recording& r, std::int64_t from, std::int64_t to) {
+    constexpr double Floor = 0.002;
+    Edges e;
+    for (std::int64_t i = from; i < to; ++i) {
+        const double v = levelAt(r, i);
+        if (v > Floor) {
+            if (e.begin < 0) {
+                e.begin = i;
+            }
+            e.end = i + 1;
+            e.peak = std::max(e.peak, v);
+        }
+    }
+    for (std::int64_t i = 0; e.begin >= 0 && i < Ms / 2; ++i) {
+        e.rise = std::max(e.rise, levelAt(r, e.begin + i));
+        e.fall = std::max(e.fall, levelAt(r, e.end - 1 - i));
+    }
+    return e;
+}
+
 } // namespace
 
 class TestSoundEndToEnd : public QObject {
@@ -51,6 +109,12 @@ private slots:
     void escapeSilencesAndSpaceGoesOnFromThere();
     void eachStepAlongTheCurveSoundsItsSample();
     void withoutASoundServerTheKeysGoOn();
+    void everyToneRisesAndFallsAlone();
+    void aStalledProgramLeavesNoGap();
+    void closingDuringASweepSilencesAndEndsAtOnce();
+    void theClientLibraryComesWithTheFirstToneByItsRuntimeName();
+    void aServerThatComesAndGoesIsUsedAtOnce();
+    void manySpacesThenEscapeAndAltE();
 
 private:
     bool startWith(const QProcessEnvironment& env);
@@ -59,6 +123,7 @@ private:
     // Escape, then Space: a sweep from the left edge. The recording's length before it.
     std::int64_t spaceFromTheLeftEdge();
     void plotAndFocus();
+    QRect inner();
     // Waits until `count` stretches of sound from `from` on have ended; they, or what came.
     std::vector<Stretch> waitForStretches(std::size_t count, std::int64_t from, int timeoutMs);
 
@@ -107,9 +172,13 @@ std::int64_t TestSoundEndToEnd::spaceFromTheLeftEdge() {
     return before;
 }
 
+QRect TestSoundEndToEnd::inner() {
+    return QRect(app->clientRect().topLeft() + InnerAt, QSize(InnerW, 261));
+}
+
 void TestSoundEndToEnd::plotAndFocus() {
     app->key(QStringLiteral("alt+o"));
-    const QRect inner(app->clientRect().topLeft() + InnerAt, QSize(InnerW, 261));
+    const QRect inner = this->inner();
     QVERIFY2(eventually([&] { return count(x->screenshot(), inner, Red) > 100; }, 10000),
              "Alt+O did not draw the curves");
     // A click gives the plot area the focus and leaves no crosshair behind; Home then
@@ -143,19 +212,9 @@ void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
     QVERIFY2(std::abs(sweep.seconds() - 3.0) <= 0.3,
              qPrintable(QString("the sweep lasted %1 s").arg(sweep.seconds())));
 
-    // One unbroken tone: no millisecond of it, clear of its rise and fall, falls below
-    // 0.05 (any millisecond of the tone measures over 0.1, wherever it is panned). A gap
-    // is heard as one; the pitch below would only take it for a wrong note.
-    constexpr int Ms = SoundRate / 1000;
-    std::int64_t gapAt = -1, gapMs = 0, quiet = 0;
-    for (std::int64_t p = sweep.begin + 10 * Ms; p + 11 * Ms <= sweep.end; p += Ms) {
-        if (rmsOf(rec->left, p, p + Ms) + rmsOf(rec->right, p, p + Ms) >= 0.05) {
-            quiet = 0;
-        } else if (++quiet > gapMs) {
-            gapMs = quiet;
-            gapAt = p - (quiet - 1) * Ms;
-        }
-    }
+    // One unbroken tone: a gap is heard as one; the pitch below would only take it for a
+    // wrong note.
+    const auto [gapMs, gapAt] = longestGap(*rec, sweep);
     QVERIFY2(gapMs == 0, qPrintable(QString("a gap of %1 ms, %2 s into the sweep")
                                         .arg(gapMs)
                                         .arg(double(gapAt - sweep.begin) / SoundRate, 0, 'f', 3)));
@@ -182,13 +241,20 @@ void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
           qPrintable(where));
     QVERIFY2(worst <= 50, qPrintable(QString("%1 cents off: %2").arg(worst, 0, 'f', 0).arg(where)));
 
-    // From the left speaker to the right: the right's share of the level grows tenth by tenth.
+    // From the left speaker to the right: the right's share of the level grows tenth by
+    // tenth, and the two together are as loud everywhere (equal power: a pan linear in
+    // the level would be 3 dB quieter in the middle).
     const std::int64_t tenth = (sweep.end - sweep.begin) / 10;
-    double share = -1;
+    double share = -1, firstPower = 0;
     for (int i = 0; i < 10; ++i) {
         const std::int64_t a = sweep.begin + i * tenth, b = a + tenth;
         const double l = rmsOf(rec->left, a, b), r = rmsOf(rec->right, a, b);
         const double now = r / (l + r);
+        const double power = l * l + r * r;
+        firstPower = i == 0 ? power : firstPower;
+        const double dB = 10 * std::log10(power / firstPower);
+        QVERIFY2(std::abs(dB) <= 1,
+                 qPrintable(QString("tenth %1 is %2 dB from the first").arg(i).arg(dB, 0, 'f', 2)));
         QVERIFY2(now > share,
                  qPrintable(
                      QString("tenth %1: the right has %2, before %3").arg(i).arg(now).arg(share)));
@@ -301,6 +367,285 @@ void TestSoundEndToEnd::withoutASoundServerTheKeysGoOn() {
              "the keys did nothing after Space");
     app->key(QStringLiteral("alt+e"));
     QVERIFY2(app->waitForExit(10000), "the program did not end");
+    QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->process().exitCode(), 0);
+    app.reset();
+}
+
+void TestSoundEndToEnd::everyToneRisesAndFallsAlone() {
+    sound = std::make_unique<SoundServer>();
+    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
+    rec = std::make_unique<Recording>(*sound);
+    QVERIFY2(rec->ok(), "parec did not record");
+    QVERIFY(startWith(sound->clientEnvironment(x->environment())));
+    rec->take(0);
+    const std::int64_t from = rec->frames();
+    // Before a plot, Space in the plot area sounds "nothing here".
+    app->mouse({"mousemove", QString::number(inner().center().x()),
+                QString::number(inner().center().y()), "click", "1", "key", "space"});
+    std::size_t n = 1;
+    QVERIFY2(waitForStretches(n, from, 5000).size() == n, "nothing here was not heard");
+    plotAndFocus();
+    QVERIFY(!QTest::currentTestFailed());
+    // Steps along curve 1, one after the other, and a whole sweep.
+    for (const char* keys : {"1", "Right", "shift+Right", "End", "Escape space"}) {
+        app->key(QString::fromLatin1(keys));
+        ++n;
+        QVERIFY2(waitForStretches(n, from, 15000).size() == n,
+                 qPrintable(QString("%1 tones heard after %2").arg(n - 1).arg(keys)));
+    }
+    const std::vector<Stretch> tones = stretchesOfSound(*rec, from);
+    // Each tone rises from silence and falls back to it over a few milliseconds, so it
+    // never clicks: its first and last half millisecond stay under 0.15 of its peak (a
+    // tone cut short ends at a quarter of its peak or more). And nothing of the tone
+    // before it comes in the 10 ms before it.
+    std::int64_t previousEnd = from;
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        const std::int64_t to = i + 1 < tones.size() ? tones[i + 1].begin : rec->frames();
+        const Edges e = edgesOf(*rec, std::max(previousEnd, tones[i].begin - 10 * Ms),
+                                std::min(to, tones[i].end + 10 * Ms));
+        qInfo("tone %zu: %.3f s, opens at %.2f and ends at %.2f of its peak, %.1f ms after the "
+              "one before",
+              i, double(e.end - e.begin) / SoundRate, e.rise / e.peak, e.fall / e.peak,
+              double(e.begin - previousEnd) / Ms);
+        QVERIFY2(
+            e.rise <= 0.15 * e.peak,
+            qPrintable(QString("tone %1 opens at %2 of its peak").arg(i).arg(e.rise / e.peak)));
+        QVERIFY2(e.fall <= 0.15 * e.peak,
+                 qPrintable(QString("tone %1 ends at %2 of its peak").arg(i).arg(e.fall / e.peak)));
+        QVERIFY2(i == 0 || e.begin - previousEnd >= 10 * Ms,
+                 qPrintable(QString("tone %1 begins %2 ms after the one before")
+                                .arg(i)
+                                .arg(double(e.begin - previousEnd) / Ms)));
+        previousEnd = e.end;
+    }
+}
+
+void TestSoundEndToEnd::aStalledProgramLeavesNoGap() {
+    startOnASoundServer();
+    QVERIFY(!QTest::currentTestFailed());
+    const std::int64_t before = spaceFromTheLeftEdge();
+    QVERIFY(eventually(
+        [&] {
+            rec->take(5);
+            return rec->frames() - before > SoundRate;
+        },
+        10000, 1));
+    // The whole program held up for 100 ms, as a busy machine may: what was written ahead
+    // carries the tone through.
+    const pid_t pid = pid_t(app->process().processId());
+    ::kill(pid, SIGSTOP);
+    QThread::msleep(100);
+    ::kill(pid, SIGCONT);
+    std::vector<Stretch> heard;
+    QVERIFY2(eventually(
+                 [&] {
+                     rec->take(20);
+                     heard = stretchesOfSound(*rec, before);
+                     return !heard.empty() &&
+                            heard.back().end - heard.front().begin > std::int64_t(2.7 * SoundRate);
+                 },
+                 15000, 1),
+             "the sweep did not end");
+    QCOMPARE(heard.size(), std::size_t(1));
+    const auto [gapMs, gapAt] = longestGap(*rec, heard.front());
+    QVERIFY2(gapMs == 0, qPrintable(QString("a gap of %1 ms, %2 s into the sweep")
+                                        .arg(gapMs)
+                                        .arg(double(gapAt - heard.front().begin) / SoundRate)));
+}
+
+void TestSoundEndToEnd::closingDuringASweepSilencesAndEndsAtOnce() {
+    startOnASoundServer();
+    QVERIFY(!QTest::currentTestFailed());
+    const std::int64_t before = spaceFromTheLeftEdge();
+    QVERIFY(eventually(
+        [&] {
+            rec->take(5);
+            return rec->frames() - before > SoundRate / 2;
+        },
+        10000, 1));
+    rec->take(0);
+    const std::int64_t closed = rec->frames();
+    QElapsedTimer t;
+    t.start();
+    app->key(QStringLiteral("alt+e"));
+    QVERIFY2(app->waitForExit(5000), "the program did not end");
+    const qint64 ended = t.elapsed();
+    QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->process().exitCode(), 0);
+    app.reset();
+    qInfo("ended %lld ms after Alt+E was sent", ended);
+    QVERIFY2(ended < 1000, qPrintable(QString("the program took %1 ms to end").arg(ended)));
+    const std::vector<Stretch> heard = waitForStretches(1, before, 5000);
+    QCOMPARE(heard.size(), std::size_t(1));
+    const double late = double(heard[0].end - closed) / SoundRate;
+    QVERIFY2(late <= 0.05, qPrintable(QString("sound went on %1 ms after Alt+E").arg(late * 1000)));
+}
+
+void TestSoundEndToEnd::theClientLibraryComesWithTheFirstToneByItsRuntimeName() {
+    if (::geteuid() != 0) {
+        QSKIP("hiding the development files takes a mount namespace of root's");
+    }
+    // What a user's machine has: libpulse0's libraries under their sonames, none of the
+    // unversioned names libpulse-dev adds. The program runs on an overlay of the library
+    // folder where those are whited out, in a mount namespace of its own.
+    QTemporaryDir dir;
+    const QString lib = QStringLiteral(TELVARO_MULTIARCH_LIBDIR);
+    QFile wrapper(dir.filePath("without-dev-files"));
+    QVERIFY(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write(QStringLiteral(R"(#!/bin/sh
+set -e
+layer=%1
+mount -t tmpfs layer "$layer"
+mkdir "$layer/upper" "$layer/work"
+for name in libpulse.so libpulse-simple.so libpulse-mainloop-glib.so; do
+  mknod "$layer/upper/$name" c 0 0
+done
+mount -t overlay overlay -o "lowerdir=%2,upperdir=$layer/upper,workdir=$layer/work" %2
+test ! -e %2/libpulse-simple.so
+test -e %2/libpulse-simple.so.0
+exec "$@"
+)")
+                      .arg(dir.filePath("layer"), lib)
+                      .toUtf8());
+    wrapper.close();
+    QVERIFY(QDir().mkpath(dir.filePath("layer")));
+    QFile::setPermissions(wrapper.fileName(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile launcher(dir.filePath("telvaro"));
+    QVERIFY(launcher.open(QIODevice::WriteOnly));
+    launcher.write(QStringLiteral("#!/bin/sh\nexec unshare --mount --propagation private %1 %2\n")
+                       .arg(wrapper.fileName(), QStringLiteral(TELVARO_BINARY))
+                       .toUtf8());
+    launcher.close();
+    QFile::setPermissions(launcher.fileName(), QFile::ReadOwner | QFile::ExeOwner);
+
+    sound = std::make_unique<SoundServer>();
+    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
+    rec = std::make_unique<Recording>(*sound);
+    QVERIFY2(rec->ok(), "parec did not record");
+    app =
+        std::make_unique<App>(*x, launcher.fileName(), sound->clientEnvironment(x->environment()));
+    QVERIFY2(app->waitForWindow(), qPrintable(app->process().readAll()));
+    plotAndFocus();
+    QVERIFY(!QTest::currentTestFailed());
+    // The launcher's shells gave way to the program itself: the same process.
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(app->process().processId());
+    const auto mapped = [&] {
+        QFile f(maps);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    QVERIFY2(mapped().contains("libQt6Widgets"), "not the program's own maps");
+    // Started, plotted and stepped on, it has not loaded the client library.
+    QVERIFY2(!mapped().contains("libpulse"), "the sound server's library loaded with no tone");
+    const std::int64_t before = spaceFromTheLeftEdge();
+    QVERIFY2(waitForStretches(1, before, 15000).size() == 1,
+             "no sweep heard without the development files");
+    QVERIFY(mapped().contains(QStringLiteral("/libpulse-simple.so.0")));
+}
+
+void TestSoundEndToEnd::aServerThatComesAndGoesIsUsedAtOnce() {
+    // The server's address is known to the program, but nothing answers there yet.
+    sound = std::make_unique<SoundServer>();
+    QVERIFY2(sound->ok(), qPrintable("the sound server did not start: " + sound->log()));
+    sound->kill();
+    QVERIFY(startWith(sound->clientEnvironment(x->environment())));
+    plotAndFocus();
+    QVERIFY(!QTest::currentTestFailed());
+    // The window shows what a key did, whatever the server does.
+    const auto answers = [&](const QString& keys) {
+        const QImage before = x->screenshot().copy(inner());
+        app->key(keys);
+        return eventually([&] { return x->screenshot().copy(inner()) != before; }, 5000, 10);
+    };
+    // The keys given, then sound on the server as it is now.
+    const auto heardAfter = [&](const QString& keys) {
+        rec = std::make_unique<Recording>(*sound);
+        if (!rec->ok()) {
+            return false;
+        }
+        rec->take(0);
+        const std::int64_t from = rec->frames();
+        app->key(keys);
+        return eventually(
+            [&] {
+                rec->take(5);
+                for (std::int64_t p = from; p + 5 * Ms <= rec->frames(); p += 5 * Ms) {
+                    if (rmsOf(rec->left, p, p + 5 * Ms) + rmsOf(rec->right, p, p + 5 * Ms) >
+                        0.005) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000, 1);
+    };
+    QVERIFY2(answers(QStringLiteral("space End")), "no answer to a key without a server");
+    // Started after the program: the next Space is heard.
+    sound->restart();
+    QVERIFY2(sound->ok(), qPrintable(sound->log()));
+    QVERIFY2(heardAfter(QStringLiteral("Escape space")), "nothing heard on a server started late");
+    // Restarted between two sweeps: the next Space is heard.
+    app->key(QStringLiteral("Escape"));
+    sound->restart();
+    QVERIFY2(sound->ok(), qPrintable(sound->log()));
+    QVERIFY2(heardAfter(QStringLiteral("space")), "nothing heard after a restart");
+    // Killed during the sweep: the keys go on.
+    sound->kill();
+    QVERIFY2(answers(QStringLiteral("End")), "no answer to a key once the server was killed");
+    // Stopped during a sweep: the keys go on, and the program ends when asked.
+    sound->restart();
+    QVERIFY2(sound->ok(), qPrintable(sound->log()));
+    QVERIFY2(heardAfter(QStringLiteral("Escape space")), "nothing heard after a kill");
+    sound->pause();
+    QVERIFY2(answers(QStringLiteral("End")), "no answer to a key with the server stopped");
+    // Space can only wait for the sound; the key after it does what it does.
+    QVERIFY2(answers(QStringLiteral("space Home")),
+             "no answer to Space and Home, the server stopped");
+    app->key(QStringLiteral("alt+e"));
+    QVERIFY2(app->waitForExit(5000), "the program did not end with the server stopped");
+    QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app->process().exitCode(), 0);
+    app.reset();
+    sound->resume();
+}
+
+void TestSoundEndToEnd::manySpacesThenEscapeAndAltE() {
+    startOnASoundServer();
+    QVERIFY(!QTest::currentTestFailed());
+    rec->take(0);
+    const std::int64_t from = rec->frames();
+    // 51 Spaces as fast as xdotool sends them (about 12 ms apart): sweeps started and
+    // stopped, each in place of the last, and the last one left playing.
+    QStringList spaces;
+    for (int i = 0; i < 51; ++i) {
+        spaces << QStringLiteral("space");
+    }
+    app->key(spaces.join(' '));
+    QVERIFY2(eventually(
+                 [&] {
+                     rec->take(5);
+                     return rec->frames() - from > SoundRate &&
+                            rmsOf(rec->left, rec->frames() - SoundRate / 20, rec->frames()) > 0.05;
+                 },
+                 10000, 1),
+             "the last sweep was not heard");
+    rec->take(0);
+    const std::int64_t escape = rec->frames();
+    app->key(QStringLiteral("Escape"));
+    // Silent within 50 ms of Escape, and for good: a second on, nothing sounds.
+    QVERIFY(eventually(
+        [&] {
+            rec->take(20);
+            return rec->frames() > escape + SoundRate;
+        },
+        10000, 1));
+    const std::vector<Stretch> heard = stretchesOfSound(*rec, from);
+    QVERIFY(!heard.empty());
+    QVERIFY2(heard.back().end <= escape + SoundRate / 20,
+             qPrintable(QString("sound %1 ms after Escape")
+                            .arg(double(heard.back().end - escape) * 1000 / SoundRate)));
+    app->key(QStringLiteral("alt+e"));
+    QVERIFY2(app->waitForExit(5000), "the program did not end");
     QCOMPARE(app->process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(app->process().exitCode(), 0);
     app.reset();

@@ -1,5 +1,7 @@
 // The audio graph's figures: the pitch of a value on the plot's y scale, the stereo place
-// of a column, a sweep's notes and length; and a player with no sound server to play on.
+// of a column, a sweep's notes and length; a player with no sound server to play on, and one
+// that goes while it plays, on a sound server of the test's own.
+#include "e2e/sound_server.h"
 #include "plot/auto_scale.h"
 #include "plot/plot_curves.h"
 #include "plot/plot_settings.h"
@@ -12,8 +14,10 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 
 using namespace telvaro;
+using namespace telvaro::e2e;
 
 namespace {
 
@@ -46,6 +50,7 @@ private slots:
     void aSweepOfTheWholeWidthLastsThreeSeconds_data();
     void aSweepOfTheWholeWidthLastsThreeSeconds();
     void noSoundServerIsToldWithoutHanging();
+    void thePlayersEndSilencesItsPlay();
 };
 
 void TestSound::pitchIsLinearInTheLogarithmOfTheFrequency_data() {
@@ -155,6 +160,51 @@ void TestSound::noSoundServerIsToldWithoutHanging() {
     const std::uint64_t again = player.play({Note{440, 0}}, ScrubSeconds, false);
     QVERIFY(missing.wait(5000));
     QCOMPARE(missing.at(1).at(0).value<std::uint64_t>(), again);
+}
+
+void TestSound::thePlayersEndSilencesItsPlay() {
+    SoundServer server;
+    QVERIFY2(server.ok(), qPrintable(server.log()));
+    const QProcessEnvironment client = server.clientEnvironment({});
+    for (const QString& name : client.keys()) {
+        qputenv(name.toLocal8Bit().constData(), client.value(name).toLocal8Bit());
+    }
+    Recording rec(server);
+    QVERIFY(rec.ok());
+    auto player = std::make_unique<TonePlayer>();
+    QSignalSpy started(player.get(), &TonePlayer::started);
+    rec.take(0);
+    const std::int64_t from = rec.frames();
+    // Five seconds of 440 Hz; once a quarter of a second of it has been heard, the player
+    // goes, as it does with the window.
+    player->play({Note{440, 0}}, 5.0, false);
+    QVERIFY(started.wait(5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            rec.take(1);
+            return rec.frames() - from > SoundRate / 4 &&
+                   rmsOf(rec.left, rec.frames() - SoundRate / 20, rec.frames()) > 0.05;
+        },
+        5000));
+    rec.take(0);
+    const std::int64_t gone = rec.frames();
+    QElapsedTimer t;
+    t.start();
+    player.reset();
+    const qint64 ms = t.elapsed();
+    QVERIFY2(ms < 500, qPrintable(QString("the player took %1 ms to go").arg(ms)));
+    // Silent from 50 ms on: the tone is a stretch that has ended there.
+    std::vector<Stretch> heard;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            rec.take(20);
+            heard = stretchesOfSound(rec, from);
+            return !heard.empty() || rec.frames() - gone > 2 * SoundRate;
+        },
+        10000));
+    QVERIFY2(!heard.empty(), "the tone went on once the player had gone");
+    const double late = double(heard.front().end - gone) * 1000 / SoundRate;
+    QVERIFY2(late <= 50, qPrintable(QString("the tone went on %1 ms").arg(late)));
 }
 
 QTEST_GUILESS_MAIN(TestSound)
