@@ -65,13 +65,13 @@ FRAMES = [
 # The roles whose names are checked; labels and the picture are left out of the lists.
 NAMED_ROLES = {R_PANEL, R_PUSH_BUTTON, R_RADIO_BUTTON, R_TEXT}
 
-PLOT_NAME = "Plot area"
+PLOT_NAME = "Decibel against Center Frequency (MHz)"
 # Every description of the plot area ends in the sentence on its keys.
 KEYS = (". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it to the edges,"
         " 1, 2 and 3 put it on a curve, and Escape hides it."
         " Space plays the curve as a tone, high for high values, from the crosshair to the"
         " right edge, and any key stops it.")
-EMPTY_GRID = "Empty grid, nothing plotted" + KEYS
+EMPTY_GRID = "The diagram is empty, nothing is plotted" + KEYS
 # The default plot in a plot area 677 pixels wide.
 DIAGRAM = "Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34" + KEYS
 PLOT_OUTER = (681, 265)  # 10215 x 3975 twips

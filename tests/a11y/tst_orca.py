@@ -45,21 +45,21 @@ from a11y_session import check  # noqa: E402
 # field, which has the focus at start, to the last.
 FIELDS = ["Center Frequency (MHz)", "Filter Sections (N)", "Riple (dB)",
           "Band Width (MHz)", "Unloaded Q"]
-PLOT_NAME = "Plot area"
+PLOT_NAME = "Decibel against Center Frequency (MHz)"
 # How Orca 43 speaks a focused object: its name, then its role, as one sentence.
 FIELD_SPOKEN = "%s text."
-PLOT_SPOKEN = "Plot area chart."
+PLOT_SPOKEN = "Decibel against Center Frequency (MHz) chart."
 NEXT_SPOKEN = "Phase push button."  # the control after the plot area in the tab order
 
 # What the keyboard crosshair reads after a plot: where it is, then each curve's value in
 # its column, then, while it follows one, which. A number is heard without a point when no
 # decimal is left.
 NUMBER = r"(-?\d+(?:\.\d+)?)"
-AFTER_PLOT = re.compile(r"X: %s, Y: %s; curve 1 %s, curve 2 %s, curve 3 %s"
+AFTER_PLOT = re.compile(r"X: %s MHz, Y: %s dB; curve 1 %s, curve 2 %s, curve 3 %s"
                         r"(; following curve (\d))?$" % ((NUMBER,) * 5))
 # At the left edge after the plot, on curve 1: x is 0, and the curves' values there are
 # 1 + 0, 0 + 0 and 0 + 0 (their squares vanish, cos 0 is 1 and sin 0 is 0).
-ON_CURVE_1_AT_THE_LEFT_EDGE = "X: 0, Y: 1; curve 1 1, curve 2 0, curve 3 0; following curve 1"
+ON_CURVE_1_AT_THE_LEFT_EDGE = "X: 0 MHz, Y: 1 dB; curve 1 1, curve 2 0, curve 3 0; following curve 1"
 TWIPS_PER_PIXEL = 15  # one pixel column at 96 dpi, the plot area's step before any plot
 
 FOCUSED = "object:state-changed:focused"
@@ -305,7 +305,7 @@ def menu(session, binary):
 
 # Where a sweep of curve 1 ends: the last column, x = 676 x 4 / 677, and the first of the
 # curves' samples in it (i = 676, x = 3.994091500).
-AT_THE_END_OF_CURVE_1 = ("X: 3.994, Y: 16.473; curve 1 16.473, curve 2 21.342, "
+AT_THE_END_OF_CURVE_1 = ("X: 3.994 MHz, Y: 16.473 dB; curve 1 16.473, curve 2 21.342, "
                          "curve 3 15.161; following curve 1")
 
 

@@ -20,9 +20,9 @@ namespace {
 
 // What the keyboard crosshair says at three places, before any plot and after one.
 const QString First = QStringLiteral("X: 5070, Y: 1950");
-const QString Second = QStringLiteral("X: 2.021, Y: 10.766; curve 1 5.12, curve 2 4.331, "
+const QString Second = QStringLiteral("X: 2.021 MHz, Y: 10.766 dB; curve 1 5.12, curve 2 4.331, "
                                       "curve 3 4.01");
-const QString Third = QStringLiteral("X: 2.031, Y: 10.766; curve 1 5.12, curve 2 4.331, "
+const QString Third = QStringLiteral("X: 2.031 MHz, Y: 10.766 dB; curve 1 5.12, curve 2 4.331, "
                                      "curve 3 4.01; following curve 2");
 
 } // namespace
@@ -81,7 +81,7 @@ void TestAccessible::plotAreaIsAChart() {
     QAccessibleInterface* p = plot();
     QVERIFY(p);
     QCOMPARE(p->role(), QAccessible::Chart);
-    QCOMPARE(p->text(QAccessible::Name), QStringLiteral("Plot area"));
+    QCOMPARE(p->text(QAccessible::Name), QStringLiteral("Decibel against Center Frequency (MHz)"));
     QVERIFY(p->state().focusable);
     // The two readout labels are its children, and no crosshair while none is shown.
     QCOMPARE(p->childCount(), 2);
