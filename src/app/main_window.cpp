@@ -395,13 +395,18 @@ void frmMain::ShowValues() {
         if (traced) {
             valuesWindow_->setValues(*traced, TracedColumnsOf(plotSurface(), *traced));
         }
-        // A row chosen in the table puts the keyboard crosshair on its column here.
-        connect(valuesWindow_, &ValuesWindow::chosen, this, [this](int column) {
-            activateWindow();
-            raise();
-            picDiagram_->setFocus(Qt::OtherFocusReason);
-            keyboardCrosshair_->showInColumn(column);
-        });
+        // A row chosen in the table puts the keyboard crosshair on its column here. Queued:
+        // the click or key that chose it is over before this window is asked to the front,
+        // so that its last release cannot take the table's window back there.
+        connect(
+            valuesWindow_, &ValuesWindow::chosen, this,
+            [this](int column) {
+                activateWindow();
+                raise();
+                picDiagram_->setFocus(Qt::OtherFocusReason);
+                keyboardCrosshair_->showInColumn(column);
+            },
+            Qt::QueuedConnection);
     }
     // Read before the table takes the focus, which takes the crosshair away.
     const std::optional<int> column = keyboardCrosshair_->shown()
