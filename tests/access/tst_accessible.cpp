@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,6 +87,27 @@ void TestAccessible::plotAreaIsAChart() {
     // The two readout labels are its children, and no crosshair while none is shown.
     QCOMPARE(p->childCount(), 2);
     QVERIFY(crosshairs().empty());
+    // Labelled by the two axis titles, the y title's text among the window's objects as a
+    // text of its own, though the screen has it as pixels only.
+    QStringList labels;
+    for (const auto& [label, relation] : p->relations(QAccessible::Label)) {
+        QCOMPARE(relation, QAccessible::Label);
+        QCOMPARE(label->role(), QAccessible::StaticText);
+        labels << label->text(QAccessible::Name);
+    }
+    QCOMPARE(labels, QStringList({"Decibel", "Center Frequency (MHz)"}));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w.get());
+    QStringList texts;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+        if (i->role() == QAccessible::StaticText) {
+            texts << i->text(QAccessible::Name);
+        }
+        for (int c = 0; c < i->childCount(); ++c) {
+            walk(i->child(c));
+        }
+    };
+    walk(window);
+    QVERIFY2(texts.contains("Decibel"), qPrintable(texts.join('|')));
 }
 
 void TestAccessible::eachReadoutTakesTheFocusInsideThePlotArea() {
