@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -140,6 +141,15 @@ void ValuesWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ApplicationPaletteChange ||
         event->type() == QEvent::ApplicationFontChange) {
         takeLook();
+    }
+}
+
+void ValuesWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    // Back to the main window, whose keys the user was using: without a window manager
+    // nothing else would give it the keyboard again.
+    if (main_->isVisible()) {
+        main_->activateWindow();
     }
 }
 

@@ -12,7 +12,9 @@ accessibility bus outlives its session bus at times) is ended by its process id
 can import. Exits 0 when every check holds, 1 when one fails.
 """
 
+import math
 import os
+import struct
 import subprocess
 import sys
 
@@ -70,10 +72,74 @@ PLOT_NAME = "Decibel against Center Frequency (MHz)"
 KEYS = (". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it to the edges,"
         " 1, 2 and 3 put it on a curve, and Escape hides it."
         " Space plays the curve as a tone, high for high values, from the crosshair to the"
-        " right edge, and any key stops it.")
+        " right edge, and any key stops it."
+        " Right and left bracket go to the next and the previous peak or valley, period and"
+        " comma to the next and the previous crossing, G and Shift+G to the next and the"
+        " previous grid line. T opens a table of the values.")
 EMPTY_GRID = "The diagram is empty, nothing is plotted" + KEYS
+
+
+def f32(v):
+    """v rounded to a 32-bit float, as the surface draws the samples."""
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+def curve(k, x):
+    """The three curves' formulas."""
+    e = math.exp(x * 0.002)
+    if k == 1:
+        return x * x * e + math.cos(x * 6)
+    if k == 2:
+        return abs(x) ** 2.2 * e + math.cos(x + x) * math.sin(x * 1.12)
+    return x * x * e + math.sin(x * 6)
+
+
+# Sample i in pixel column i of 677, at i times the float nearest 4 / 677.
+SAMPLE_X = [f32(4 / 677) * i for i in range(677)]
+DRAWN = {k: [f32(curve(k, x)) for x in SAMPLE_X] for k in (1, 2, 3)}
+
+
+def said(v):
+    """A number as the readout says it: three decimals at most, no point left alone."""
+    text = ("%.3f" % v).rstrip("0").rstrip(".")
+    return "0" if text == "-0" else text
+
+
+def summary():
+    """What the description tells of the default plot's curves: each one's first lowest and
+    highest sample and where, and each two curves' first five crossings and how many more."""
+    sentences = []
+    for k in (1, 2, 3):
+        v = DRAWN[k]
+        low, high = v.index(min(v)), v.index(max(v))
+        sentences.append("Curve %d is lowest at %s MHz, at %s dB"
+                         % (k, said(f32(SAMPLE_X[low])), said(v[low])))
+        sentences.append("It is highest at %s MHz, at %s dB"
+                         % (said(f32(SAMPLE_X[high])), said(v[high])))
+    for a, b in ((1, 2), (1, 3), (2, 3)):
+        d = [DRAWN[a][i] - DRAWN[b][i] for i in range(677)]
+        at = [i for i in range(1, 677)
+              if d[i - 1] != 0 and (d[i] == 0 or (d[i] > 0) != (d[i - 1] > 0))]
+        if not at:
+            sentences.append("Curves %d and %d do not cross" % (a, b))
+            continue
+        xs = [said(f32(SAMPLE_X[i])) for i in at[:5]]
+        listed = xs[0] if len(xs) == 1 else ", ".join(xs[:-1]) + " and " + xs[-1]
+        sentence = "Curves %d and %d cross at %s MHz" % (a, b, listed)
+        if len(at) == 6:
+            sentence += ", and once more"
+        elif len(at) > 6:
+            sentence += ", and %d more times" % (len(at) - 5)
+        sentences.append(sentence)
+    return ". ".join(sentences)
+
+
 # The default plot in a plot area 677 pixels wide.
-DIAGRAM = "Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34" + KEYS
+DIAGRAM = ("Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34. " + summary()
+           + KEYS)
+AXIS_TITLES = ["Decibel", "Center Frequency (MHz)"]
+VALUES_HEADERS = ["Center Frequency (MHz)", "Curve 1 (dB)", "Curve 2 (dB)", "Curve 3 (dB)"]
+R_TABLE = "table"
 PLOT_OUTER = (681, 265)  # 10215 x 3975 twips
 PLOT_BORDER = 2          # pixels of frame on each side of the plot area
 TWIPS_PER_PIXEL = 15
@@ -172,6 +238,70 @@ def keyboard_crosshair(xdotool, root):
           % (NEXT_CONTROL, on_the_way))
 
 
+def shallow(root, role, name):
+    """find, but without going into tables: a table of 677 rows has thousands of cells."""
+    def nodes(node):
+        yield node
+        if node.getRoleName() == R_TABLE:
+            return
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                yield from nodes(child)
+    return next((n for n in nodes(root) if n.getRoleName() == role and n.name == name), None)
+
+
+def shown(v):
+    """A number as the readout labels show it: the point kept where no decimal is left."""
+    text = ("%.3f" % v).rstrip("0")
+    return "-" + text if v < 0 and not text.startswith("-") else text
+
+
+def values_table(xdotool, root, plot):
+    """After a plot: a grid-line jump read out with its units, then T opens the values table,
+    a table whose cells read the plotted samples under their column headers; Escape closes
+    it."""
+    extents = plot.queryComponent().getExtents(a11y.pyatspi.DESKTOP_COORDS)
+    # Focus by the keys alone: a click would start a crosshair drag under the keys.
+    xdotool("mousemove", str(extents.x + 600), str(extents.y + 20), "click", "1")
+    check(wait(lambda: plot.getState().contains(a11y.pyatspi.STATE_FOCUSED)),
+          "a click gives the plot area the focus")
+    forget_events()
+    xdotool("key", "2", "g")
+    grid_line = ("X: %s MHz, Y: %s dB; curve 1 %s, curve 2 %s, curve 3 %s; following curve 2"
+                 % (said(f32(507 * 4 / 677)), said(DRAWN[2][507]), said(DRAWN[1][507]),
+                    said(DRAWN[2][507]), said(DRAWN[3][507])))
+    check(wait(lambda: any(e[4] == grid_line for _, e in focused_since_clear())),
+          "2 and G read %r (heard: %s)" % (grid_line, [e[4] for _, e in focused_since_clear()]))
+    xdotool("key", "t")
+    # A window of the program's own, beside the main one, as the main one is in the tree.
+    window = wait(lambda: next((root.getChildAtIndex(i) for i in range(root.childCount)
+                                if root.getChildAtIndex(i).name == "Telvaro Values"), None), 10)
+    if not check(window is not None, "T opens a window named 'Telvaro Values'"):
+        return
+    table = wait(lambda: shallow(window, R_TABLE, "Values"), 5)
+    if not check(table is not None, "it holds a table named 'Values'"):
+        return
+    t = table.queryTable()
+    check((t.nRows, t.nColumns) == (677, 4),
+          "the table has 677 rows and 4 columns (seen: %d x %d)" % (t.nRows, t.nColumns))
+    headers = [t.getColumnHeader(c).name if t.getColumnHeader(c) else None for c in range(4)]
+    check(headers == VALUES_HEADERS,
+          "its columns are headed %s (seen: %s)" % (VALUES_HEADERS, headers))
+    for row, column in ((0, 0), (338, 2), (507, 2), (676, 3)):
+        expected = shown(f32(SAMPLE_X[row])) if column == 0 else shown(DRAWN[column][row])
+        cell = t.getAccessibleAt(row, column)
+        check(cell is not None and cell.name == expected,
+              "cell (%d, %d) reads %r (seen: %r)"
+              % (row, column, expected, cell.name if cell else None))
+    # The keyboard crosshair's column is the selected row.
+    selected = list(t.getSelectedRows())
+    check(selected == [507], "the crosshair's row 507 is selected (seen: %s)" % selected)
+    xdotool("key", "Escape")
+    check(wait(lambda: not window.getState().contains(a11y.pyatspi.STATE_SHOWING)),
+          "Escape closes the table's window")
+
+
 def run(binary):
     """The checks, with the program on an Xvfb of its own."""
     server, display = a11y.start_xvfb(
@@ -220,6 +350,12 @@ def run(binary):
         check(plot.description == EMPTY_GRID,
               "before any plot the plot area is described as %r (seen: %r)"
               % (EMPTY_GRID, plot.description))
+        labels = [target.name for relation in plot.getRelationSet()
+                  if relation.getRelationType() == a11y.pyatspi.RELATION_LABELLED_BY
+                  for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+        check(labels == AXIS_TITLES,
+              "the plot area is labelled by its axis titles %s (seen: %s)" % (AXIS_TITLES, labels))
+        check(find(root, R_LABEL, "Decibel") is not None, "the y axis title is a text in the tree")
 
         keyboard_crosshair(xdotool, root)
 
@@ -273,6 +409,8 @@ def run(binary):
             check(wait(lambda: heard(DESCRIPTION_CHANGED, PLOT_NAME), 3),
                   "the new description after %s is announced" % what)
         check(plot.name == PLOT_NAME, "the plot area keeps its name (seen: %r)" % plot.name)
+        if not scale:
+            values_table(xdotool, root, plot)
 
         xdotool("key", "--clearmodifiers", "alt+e")
         try:

@@ -273,6 +273,7 @@ void TestValues::escapeAndTheMainWindowCloseIt() {
     QTest::keyClick(v->view(), Qt::Key_Escape);
     QVERIFY(!v->isVisible());
     QVERIFY(w->isVisible());
+    QTRY_VERIFY(w->isActiveWindow()); // the keys go back to the main window
     QVERIFY(openWithT() == v);
     w->close();
     QVERIFY(!v->isVisible());
