@@ -1,6 +1,7 @@
 // The values window: its table, keys, place and look.
 #include "values_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -65,6 +67,7 @@ ValuesWindow::ValuesWindow(QWidget* mainWindow)
 
     takeLook();
     main_->installEventFilter(this);
+    view_->installEventFilter(this);
     resize(520, 560);
 }
 
@@ -128,7 +131,28 @@ void ValuesWindow::takeLook() {
     setFont(main_->font());
 }
 
+void ValuesWindow::announceCurrentCell() {
+    const QModelIndex current = view_->currentIndex();
+    if (!QAccessible::isActive() || !current.isValid() || !view_->hasFocus()) {
+        return;
+    }
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(view_);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface* cell = cells ? cells->cellAt(current.row(), current.column()) : nullptr;
+    if (!cell) {
+        return;
+    }
+    QAccessibleEvent focus(view_, QAccessible::Focus);
+    focus.setChild(table->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
+}
+
 bool ValuesWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The table taking the focus is told as the table alone, and a screen reader would not
+    // say where in it the user is: the cell is told after it.
+    if (watched == view_ && event->type() == QEvent::FocusIn) {
+        QTimer::singleShot(0, this, &ValuesWindow::announceCurrentCell);
+    }
     if (watched == main_ &&
         (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)) {
         takeLook();

@@ -45,6 +45,9 @@ protected:
 
 private:
     void takeLook();
+    // Tells assistive technology that the current cell has the focus, as moving onto it
+    // does.
+    void announceCurrentCell();
 
     QWidget* main_;
     ValuesModel* model_;
