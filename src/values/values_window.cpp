@@ -107,14 +107,22 @@ void ValuesWindow::open() {
         const QRect outer = main_->frameGeometry();
         const QScreen* screen = main_->screen();
         const QRect room = screen ? screen->availableGeometry() : QRect(outer.topLeft(), size());
-        const QSize frame = frameGeometry().size() - geometry().size();
+        // Before its first showing the window manager has not framed this window yet: its
+        // frame will be as wide as the main window's.
+        const QSize own = frameGeometry().size() - geometry().size();
+        const QSize frame =
+            own.isEmpty() ? main_->frameGeometry().size() - main_->geometry().size() : own;
+        // No taller than the screen leaves room for.
+        resize(width(), std::min(height(), room.height() - frame.height()));
         const int width = size().width() + frame.width();
+        const int height = size().height() + frame.height();
         int x = outer.right() + 1 + Gap;
         if (x + width > room.right() + 1) {
             x = outer.left() - Gap - width >= room.left() ? outer.left() - Gap - width
                                                           : room.right() + 1 - width;
         }
-        move(std::max(room.left(), x), std::max(room.top(), outer.top()));
+        move(std::max(room.left(), x),
+             std::max(room.top(), std::min(outer.top(), room.bottom() + 1 - height)));
         if (model_->rowCount() > 0 && !view_->currentIndex().isValid()) {
             view_->setCurrentIndex(model_->index(0, 0));
         }
