@@ -42,6 +42,7 @@ ValuesWindow::ValuesWindow(QWidget* mainWindow)
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("valuesTable"));
     view_->setAccessibleName(QStringLiteral("Values"));
+    view_->setAccessibleDescription(statusOf(*model_));
     view_->setModel(model_);
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -75,6 +76,8 @@ void ValuesWindow::setValues(const std::optional<TracedCurves>& traced,
                              std::vector<TracedColumn> columns) {
     model_->setValues(traced, std::move(columns));
     status_->setText(statusOf(*model_));
+    // Also the table's description: a screen reader in the table hears that it changed.
+    view_->setAccessibleDescription(statusOf(*model_));
 }
 
 void ValuesWindow::selectColumn(int column) {

@@ -256,6 +256,9 @@ void TestValues::clearEmptiesItAndAPlotRefreshesIt() {
     QCOMPARE(v->view()->model()->rowCount(), 0);
     QCOMPARE(v->view()->model()->columnCount(), 0);
     QCOMPARE(status->text(), QString("The table is empty: nothing is plotted."));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(v->view());
+    QCOMPARE(table->text(QAccessible::Description),
+             QString("The table is empty: nothing is plotted."));
     QVERIFY(v->isVisible());
     // A plot with curve 3 off refreshes it in place.
     w->settings().curveShown[3] = 0;
