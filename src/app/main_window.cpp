@@ -351,7 +351,6 @@ void frmMain::wire() {
     constexpr int LetterPixels = 20; // a line of the 12-point title
     yTitle->setGeometry(0, px(4200), picDiagram_->x(), LetterPixels * int(titles.yTitle.size()));
     yTitle->lower();
-    yTitleText_ = yTitle;
     picDiagram_->setAccessibleName(ChartName(titles.yTitle, xTitle->text()));
     plotAccessibility_->setLabels({yTitle, xTitle});
 

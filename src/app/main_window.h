@@ -117,7 +117,6 @@ private:
     PlotCopy* plotCopy_ = nullptr;
     CurveSound* curveSound_ = nullptr;
     ValuesWindow* valuesWindow_ = nullptr;
-    QWidget* yTitleText_ = nullptr; // the y axis title for assistive technology
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;

@@ -116,14 +116,17 @@ public:
 
 signals:
     // What a screen reader should say: emitted after every keyboard move with
-    //   "X: <x>, Y: <y>; curve 1 <v1>, curve 2 <v2>, curve 3 <v3>; following curve <k>"
+    //   "X: <x> MHz, Y: <y> dB; curve 1 <v1>, curve 2 <v2>, curve 3 <v3>; following curve <k>"
     // where x and y are the crosshair's position and v1..v3 the traced samples in its
     // column, all in the readout's "0.###" format with the user's decimal separator, but
-    // a whole number without the separator ("X: 0, Y: 1", FormatSpokenReadout). Only
-    // curves the shown plot traced are listed, and none before the first plot or after a
-    // clear (the "; curve ..." part is then left out); "; following curve <k>" is there
-    // only while a curve is followed. Emitted with "" when the crosshair goes away. Not
-    // emitted for a move while setSpokenWhen's test says nobody hears it.
+    // a whole number without the separator ("X: 0 MHz, Y: 1 dB", FormatSpokenReadout).
+    // Only curves the shown plot traced are listed, and none before the first plot or
+    // after a clear (the "; curve ..." part is then left out, and so are the units: the
+    // plot area then measures in twips); "; following curve <k>" is there only while a
+    // curve is followed, and after a jump what it landed on ("; peak", "; valley",
+    // "; crosses curve 3", "; crosses curves 2 and 3") until the next key. Emitted with ""
+    // when the crosshair goes away. Not emitted for a move while setSpokenWhen's test says
+    // nobody hears it.
     void spokenReadoutChanged(const QString& text);
     // Any key moved or showed the crosshair; it now stands in that pixel column. Told even
     // while speech is held.
