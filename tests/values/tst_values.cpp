@@ -323,7 +323,12 @@ void TestValues::aScreenReaderReadsATable() {
     QCOMPARE(cell->text(QAccessible::Name), shown(float(curveFormula(2, sampleX677(338))), "."));
     const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
     QCOMPARE(headers.size(), 1);
-    QCOMPARE(headers[0]->text(QAccessible::Name), QString("Curve 2 (dB)"));
+    const QString header = headers[0]->text(QAccessible::Name);
+    // Qt makes the header cells anew for each call and leaves them to the caller.
+    for (QAccessibleInterface* h : headers) {
+        QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(h));
+    }
+    QCOMPARE(header, QString("Curve 2 (dB)"));
 }
 
 QTEST_MAIN(TestValues)
