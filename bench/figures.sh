@@ -39,6 +39,9 @@ rows = [
     ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMove", None),
     ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMoveAlongCurve", None),
     ("BM_CopyThousandTimes/iterations:1000", "BM_PlotCommand/ratio%:100", None),
+    ("BM_ValuesFloor", None, None),
+    ("BM_ValuesOpen", "BM_ValuesFloor", None),
+    ("BM_ValuesRefresh", "BM_ValuesOpen", None),
 ]
 missing = sorted({n for row in rows for n in row[:2] if n} - medians.keys())
 if missing:
@@ -54,6 +57,10 @@ for name, floor, target in rows:
     goal = "" if target is None else (f"1/{1 / target:.0f}" if target < 1 else f"{target:g}")
     verdict = "" if target is None else (" (met)" if ratio <= target else " (missed)")
     print(f"| `{name}` | {us(name)} | {shown} of `{floor}` | {goal}{verdict} |")
+# The values table is for a person waiting on it: its opening has a time of its own to keep.
+opening = medians["BM_ValuesOpen"] / 1000
+print(f"\nThe values table opens with its 677 rows in {opening:.1f} ms (target 100 ms: "
+      f"{'met' if opening < 100 else 'missed'}).")
 PY
 echo
 "$here/startup/startup.sh" "$build" "$starts" none openbox xfwm4 mutter kwin_x11 fluxbox

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace telvaro::test {
 
@@ -63,6 +65,71 @@ inline QString valuesProblem(const QString& text, const QString& separator) {
         }
     }
     return {};
+}
+
+// The default plot's 677 pixel columns each hold one sample of every curve: sample i in
+// column i (the copy's lines say so). Curve k there as the surface draws it, a 32-bit float.
+inline std::vector<float> drawn677(int k) {
+    std::vector<float> v;
+    for (int i = 0; i < 677; ++i) {
+        v.push_back(float(curveFormula(k, sampleX677(i))));
+    }
+    return v;
+}
+
+// Where a curve turns: (column, true for a peak) for each column whose sample is above or
+// below both neighbours, a flat top or bottom taken at its first column; not the ends.
+inline std::vector<std::pair<int, bool>> turnsOf(const std::vector<float>& v) {
+    std::vector<std::pair<int, bool>> turns;
+    for (int i = 1; i + 1 < int(v.size()); ++i) {
+        if (v[std::size_t(i)] == v[std::size_t(i - 1)]) {
+            continue; // inside a flat run: its first column decides
+        }
+        int j = i + 1;
+        while (j < int(v.size()) && v[std::size_t(j)] == v[std::size_t(i)]) {
+            ++j;
+        }
+        if (j == int(v.size())) {
+            break;
+        }
+        const bool above =
+            v[std::size_t(i)] > v[std::size_t(i - 1)] && v[std::size_t(i)] > v[std::size_t(j)];
+        const bool below =
+            v[std::size_t(i)] < v[std::size_t(i - 1)] && v[std::size_t(i)] < v[std::size_t(j)];
+        if (above || below) {
+            turns.emplace_back(i, above);
+        }
+    }
+    return turns;
+}
+
+// The columns where curves a and b cross: where their difference is zero, or has the
+// other sign than in the column before, when it was not zero there (starting together at
+// x = 0, as curves 2 and 3 do, is no crossing).
+inline std::vector<int> crossingsOf(int a, int b) {
+    const std::vector<float> va = drawn677(a), vb = drawn677(b);
+    std::vector<int> at;
+    for (int i = 1; i < 677; ++i) {
+        const float before = va[std::size_t(i - 1)] - vb[std::size_t(i - 1)];
+        const float now = va[std::size_t(i)] - vb[std::size_t(i)];
+        if (before != 0 && (now == 0 || (now > 0) != (before > 0))) {
+            at.push_back(i);
+        }
+    }
+    return at;
+}
+
+// A number as the spoken readout says it: three decimals at most, no trailing zeros, no
+// point without a decimal after it.
+inline QString said(double v) {
+    QString s = QString::number(v, 'f', 3);
+    while (s.endsWith('0')) {
+        s.chop(1);
+    }
+    if (s.endsWith('.')) {
+        s.chop(1);
+    }
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
 }
 
 } // namespace telvaro::test

@@ -63,6 +63,8 @@ private:
     QPointer<QWidget> plot_;
 };
 
+PlotAccessibility* ownerOf(QObject* object);
+
 class PlotInterface : public QAccessibleWidget {
 public:
     explicit PlotInterface(QWidget* plot) : QAccessibleWidget(plot, QAccessible::Chart) {
@@ -91,6 +93,23 @@ public:
             return QAccessibleWidget::childCount();
         }
         return QAccessibleWidget::indexOfChild(child);
+    }
+    // Labelled by the axis titles, which are not its siblings (the y title is drawn on the
+    // window), so Qt's own search for labels would not find them.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override {
+        auto found = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Label) {
+            if (PlotAccessibility* owner = ownerOf(widget())) {
+                for (QWidget* label : owner->labels()) {
+                    if (QAccessibleInterface* iface =
+                            QAccessible::queryAccessibleInterface(label)) {
+                        found.append({iface, QAccessible::Label});
+                    }
+                }
+            }
+        }
+        return found;
     }
     QAccessibleInterface* focusChild() const override {
         if (CrosshairInterface* c = current(); c && widget()->hasFocus()) {
@@ -160,6 +179,23 @@ PlotAccessibility::PlotAccessibility(QWidget* plot) : QObject(plot), plot_(plot)
         return true;
     }();
     (void)installed;
+}
+
+void PlotAccessibility::setLabels(const QList<QWidget*>& labels) {
+    labels_.clear();
+    for (QWidget* w : labels) {
+        labels_.append(w);
+    }
+}
+
+QList<QWidget*> PlotAccessibility::labels() const {
+    QList<QWidget*> alive;
+    for (const QPointer<QWidget>& w : labels_) {
+        if (w) {
+            alive.append(w.data());
+        }
+    }
+    return alive;
 }
 
 void PlotAccessibility::setReadout(const QString& text) {

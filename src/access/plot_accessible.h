@@ -2,7 +2,9 @@
 // is shown, a focusable child that stands for the crosshair and is named by its readout.
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QWidget;
@@ -20,6 +22,9 @@ public:
 
     // What the crosshair reads now; empty while no crosshair is shown.
     QString readout() const { return readout_; }
+    // The widgets that label the chart (its axis titles), told as its labelled-by relations.
+    void setLabels(const QList<QWidget*>& labels);
+    QList<QWidget*> labels() const;
 
 public slots:
     // A new readout, spoken at once while the plot area has the focus; the empty text takes
@@ -29,6 +34,7 @@ public slots:
 private:
     QWidget* plot_;
     QString readout_;
+    QList<QPointer<QWidget>> labels_;
 };
 
 } // namespace telvaro

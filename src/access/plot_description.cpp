@@ -4,7 +4,11 @@
 #include "annotate/axis_labels.h"
 #include "annotate/label_text.h"
 
+#include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
+#include <map>
 
 namespace telvaro {
 
@@ -46,7 +50,109 @@ QString DiagramDescription(const PlotSettings& settings, const Surface& picDiagr
 }
 
 QString EmptyGridDescription() {
-    return QStringLiteral("Empty grid, nothing plotted");
+    return QStringLiteral("The diagram is empty, nothing is plotted");
+}
+
+QString ChartName(const QString& yTitle, const QString& xTitle) {
+    return yTitle + QStringLiteral(" against ") + xTitle;
+}
+
+namespace {
+
+// A number as the crosshair's readout says it: the 32-bit sample to three decimals at most,
+// the user's separator, no trailing zeros and no separator without a decimal after it.
+QString said(double v) {
+    const QLocale locale;
+    QString s = QString::number(double(float(v)), 'f', 3);
+    while (s.endsWith(u'0')) {
+        s.chop(1);
+    }
+    if (s.endsWith(u'.')) {
+        s.chop(1);
+    }
+    if (s == QLatin1String("-0")) {
+        s = QStringLiteral("0");
+    }
+    s.replace(u'.', locale.decimalPoint());
+    return s;
+}
+
+// "a", "a and b", "a, b and c".
+QString listed(const QStringList& items) {
+    if (items.size() < 2) {
+        return items.join(QString());
+    }
+    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           items.back();
+}
+
+constexpr int CrossingsTold = 5; // per pair; the rest are counted
+
+} // namespace
+
+QString DiagramSummary(const TracedCurves& traced, const TracedFeatures& features) {
+    QStringList sentences;
+    for (int k = 1; k <= 3; ++k) {
+        if (!traced.traced[std::size_t(k)]) {
+            continue;
+        }
+        const TracedColumn* low = nullptr;
+        const TracedColumn* high = nullptr;
+        for (const TracedColumn& c : features.columns) {
+            const std::optional<double>& v = c.value[std::size_t(k)];
+            if (!v) {
+                continue;
+            }
+            // The first of equal samples: where the curve gets there.
+            if (!low || float(*v) < float(*low->value[std::size_t(k)])) {
+                low = &c;
+            }
+            if (!high || float(*v) > float(*high->value[std::size_t(k)])) {
+                high = &c;
+            }
+        }
+        if (!low) {
+            continue;
+        }
+        sentences << QStringLiteral("Curve %1 is lowest at %2 MHz, at %3 dB")
+                         .arg(k)
+                         .arg(said(low->x), said(*low->value[std::size_t(k)]));
+        sentences << QStringLiteral("It is highest at %1 MHz, at %2 dB")
+                         .arg(said(high->x), said(*high->value[std::size_t(k)]));
+    }
+    for (int a = 1; a <= 3; ++a) {
+        for (int b = a + 1; b <= 3; ++b) {
+            if (!traced.traced[std::size_t(a)] || !traced.traced[std::size_t(b)]) {
+                continue;
+            }
+            QStringList at;
+            int count = 0;
+            for (const Crossing& c : features.crossings) {
+                if (c.a != a || c.b != b) {
+                    continue;
+                }
+                if (count++ < CrossingsTold) {
+                    const auto row = std::lower_bound(
+                        features.columns.begin(), features.columns.end(), c.column,
+                        [](const TracedColumn& r, int column) { return r.column < column; });
+                    at << said(row->x);
+                }
+            }
+            if (count == 0) {
+                sentences << QStringLiteral("Curves %1 and %2 do not cross").arg(a).arg(b);
+                continue;
+            }
+            QString s =
+                QStringLiteral("Curves %1 and %2 cross at %3 MHz").arg(a).arg(b).arg(listed(at));
+            if (count > CrossingsTold) {
+                const int more = count - CrossingsTold;
+                s += more == 1 ? QStringLiteral(", and once more")
+                               : QStringLiteral(", and %1 more times").arg(more);
+            }
+            sentences << s;
+        }
+    }
+    return sentences.join(QStringLiteral(". "));
 }
 
 QString WithCrosshairKeys(const QString& description) {
@@ -54,7 +160,11 @@ QString WithCrosshairKeys(const QString& description) {
            QStringLiteral(". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it "
                           "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it.") +
            QStringLiteral(" Space plays the curve as a tone, high for high values, from the "
-                          "crosshair to the right edge, and any key stops it.");
+                          "crosshair to the right edge, and any key stops it.") +
+           QStringLiteral(" Right and left bracket go to the next and the previous peak or "
+                          "valley, period and comma to the next and the previous crossing, G "
+                          "and Shift+G to the next and the previous grid line. T opens a table "
+                          "of the values.");
 }
 
 } // namespace telvaro

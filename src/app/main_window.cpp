@@ -18,8 +18,10 @@
 #include "pictures/stored_pictures.h"
 #include "surface/fonts.h"
 #include "surface/surface_widget.h"
+#include "values/values_window.h"
 
 #include <QAccessible>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -53,6 +55,16 @@ QColor qcolour(Colour c) {
 QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+
+// A text that assistive technology reads and the screen never shows: the y axis title is
+// printed on the window's surface, pixels only, and this stands where it is printed.
+class UnpaintedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
 
 void setColours(QWidget* w, Colour back, Colour fore) {
     QPalette p = w->palette();
@@ -217,7 +229,6 @@ QWidget* frmMain::build(const ControlSpec& c) {
         s.SetFontBold(true);
         picDiagram_->setCursor(Qt::CrossCursor);
         picDiagram_->setFocusPolicy(Qt::StrongFocus);
-        picDiagram_->setAccessibleName(QStringLiteral("Plot area"));
         picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
         break;
     }
@@ -266,14 +277,11 @@ void frmMain::wire() {
     connect(cmdPlot_, &QPushButton::clicked, this, [this] {
         cmdPlot_Click(windowSurface(), plotSurface(), settings_);
         // The plot command samples the plot area's inner width in pixels.
-        keyboardCrosshair_->setTracedCurves(TracedBy(settings_, plotSurface().pixelWidth()));
-        picDiagram_->setAccessibleDescription(
-            WithCrosshairKeys(DiagramDescription(settings_, plotSurface())));
+        Plotted(TracedBy(settings_, plotSurface().pixelWidth()));
     });
     connect(cmdClear_, &QPushButton::clicked, this, [this] {
         cmdClear_Click(windowSurface(), plotSurface(), settings_);
-        keyboardCrosshair_->setTracedCurves(std::nullopt);
-        picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
+        Plotted(std::nullopt);
     });
     connect(cmdExit_, &QPushButton::clicked, this, &QWidget::close);
     for (QPushButton* b : canvas_->findChildren<QPushButton*>()) {
@@ -316,7 +324,35 @@ void frmMain::wire() {
                      ? keyboardCrosshair_->position()
                      : QPoint(plotSurface().pixelWidth() / 2, plotSurface().pixelHeight() / 2);
              return inner + QPoint(picDiagram_->border(), picDiagram_->border());
-         }});
+         },
+         [this] { ShowValues(); }});
+    // A jump with nowhere to go says so with the short low tone.
+    connect(keyboardCrosshair_, &KeyboardCrosshair::nothingThere, curveSound_,
+            &CurveSound::nothingHere);
+    // The table's selection follows the keyboard crosshair.
+    connect(keyboardCrosshair_, &KeyboardCrosshair::moved, this, [this](int column) {
+        if (valuesWindow_ && valuesWindow_->isVisible()) {
+            valuesWindow_->selectColumn(column);
+        }
+    });
+
+    // The chart is named and labelled by its axis titles; the y title, printed as pixels
+    // by the plot command, is given a text of its own where it stands.
+    const PlotSettings titles = [] {
+        PlotSettings s;
+        AssignPlotDefaults(s);
+        return s;
+    }();
+    auto* xTitle = static_cast<QLabel*>(control(QStringLiteral("Label2")));
+    auto* yTitle = new UnpaintedLabel(titles.yTitle, canvas_);
+    yTitle->setObjectName(QStringLiteral("yTitle"));
+    yTitle->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Left of the plot area, around where the title's letters go down from 4200 twips.
+    constexpr int LetterPixels = 20; // a line of the 12-point title
+    yTitle->setGeometry(0, px(4200), picDiagram_->x(), LetterPixels * int(titles.yTitle.size()));
+    yTitle->lower();
+    picDiagram_->setAccessibleName(ChartName(titles.yTitle, xTitle->text()));
+    plotAccessibility_->setLabels({yTitle, xTitle});
 
     fields_ = new ParameterFields(
         [this](std::int16_t index, Colour c) {
@@ -328,6 +364,63 @@ void frmMain::wire() {
         this);
     for (std::size_t i = 0; i < txtPar_.size(); ++i) {
         fields_->watch(txtPar_[i], std::int16_t(i));
+    }
+}
+
+void frmMain::Plotted(std::optional<TracedCurves> traced) {
+    keyboardCrosshair_->setTracedCurves(traced);
+    if (!traced) {
+        picDiagram_->setAccessibleDescription(WithCrosshairKeys(EmptyGridDescription()));
+        if (valuesWindow_) {
+            valuesWindow_->setValues(std::nullopt, {});
+        }
+        return;
+    }
+    const TracedFeatures features = FeaturesOf(plotSurface(), *traced);
+    QString description = DiagramDescription(settings_, plotSurface());
+    if (const QString summary = DiagramSummary(*traced, features); !summary.isEmpty()) {
+        description += QStringLiteral(". ") + summary;
+    }
+    picDiagram_->setAccessibleDescription(WithCrosshairKeys(description));
+    if (valuesWindow_) {
+        valuesWindow_->setValues(traced, features.columns);
+    }
+}
+
+void frmMain::ShowValues() {
+    const TracedCurves* traced = keyboardCrosshair_->traced();
+    if (!valuesWindow_) {
+        valuesWindow_ = new ValuesWindow(this);
+        if (traced) {
+            valuesWindow_->setValues(*traced, TracedColumnsOf(plotSurface(), *traced));
+        }
+        // A row chosen in the table puts the keyboard crosshair on its column here. Queued:
+        // the click or key that chose it is over before this window is asked to the front,
+        // so that its last release cannot take the table's window back there.
+        connect(
+            valuesWindow_, &ValuesWindow::chosen, this,
+            [this](int column) {
+                activateWindow();
+                raise();
+                picDiagram_->setFocus(Qt::OtherFocusReason);
+                keyboardCrosshair_->showInColumn(column);
+            },
+            Qt::QueuedConnection);
+    }
+    // Read before the table takes the focus, which takes the crosshair away.
+    const std::optional<int> column = keyboardCrosshair_->shown()
+                                          ? std::optional(keyboardCrosshair_->position().x())
+                                          : std::nullopt;
+    valuesWindow_->open();
+    if (column) {
+        valuesWindow_->selectColumn(*column);
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted() && valuesWindow_) {
+        valuesWindow_->close();
     }
 }
 

@@ -30,6 +30,7 @@ class PlotCopy;
 class PlotAccessibility;
 class ReadoutLabel;
 class SurfaceWidget;
+class ValuesWindow;
 struct ControlSpec;
 
 // What placing the window reads of the desktop: the primary monitor, where the window
@@ -64,6 +65,11 @@ public:
     PlotCopy* plotCopy() const { return plotCopy_; }
     // The plot area heard: Space plays a curve, steps along one sound its samples.
     CurveSound* curveSound() const { return curveSound_; }
+    // "Telvaro Values", once it has been opened; null before.
+    ValuesWindow* valuesWindow() const { return valuesWindow_; }
+    // Opens the values table beside the window (the same one again, once made), on the row
+    // of the keyboard crosshair's column when it is shown.
+    void ShowValues();
 
     // Moves and sizes the window's outer rectangle, in twips from the primary monitor's
     // top-left corner.
@@ -79,6 +85,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -86,6 +93,8 @@ private:
     void applyTabOrder();
     void wire();
     void Activate();
+    // What the plot area now shows, told to its description and to the values table.
+    void Plotted(std::optional<TracedCurves> traced);
     // Gives the window the cursor of the control under the pointer, as Qt does when the
     // pointer enters it, but before the window paints.
     void takeCursorUnderPointer();
@@ -107,6 +116,7 @@ private:
     KeyboardCrosshair* keyboardCrosshair_ = nullptr;
     PlotCopy* plotCopy_ = nullptr;
     CurveSound* curveSound_ = nullptr;
+    ValuesWindow* valuesWindow_ = nullptr;
     ParameterFields* fields_ = nullptr;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;

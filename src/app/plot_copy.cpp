@@ -90,6 +90,12 @@ void PlotCopy::copyBoth() {
     put(true, true);
 }
 
+void PlotCopy::showValues() {
+    if (sources_.hasValues() && sources_.showValues) {
+        sources_.showValues();
+    }
+}
+
 void PlotCopy::openMenu(QPoint at, bool fromKeyboard) {
     if (!menu_) {
         menu_ = new QMenu(plot_);
@@ -97,8 +103,15 @@ void PlotCopy::openMenu(QPoint at, bool fromKeyboard) {
         picture_ = menu_->addAction(tr("Copy &Picture"), this, &PlotCopy::copyPicture);
         values_ = menu_->addAction(tr("Copy &Values"), this, &PlotCopy::copyValues);
         menu_->addAction(both_);
+        show_ = menu_->addAction(tr("&Show Values"), this, &PlotCopy::showValues);
+        // Shown as its key; the plot area's own T is handled below, since a shortcut of the
+        // plot area would stay greyed with the item between two openings of the menu.
+        show_->setShortcut(QKeySequence(Qt::Key_T));
+        show_->setShortcutContext(Qt::WidgetShortcut);
+        show_->setShortcutVisibleInContextMenu(true);
     }
     values_->setEnabled(sources_.hasValues());
+    show_->setEnabled(sources_.hasValues());
     menu_->popup(plot_->mapToGlobal(at));
     if (fromKeyboard) {
         menu_->setActiveAction(picture_);
@@ -124,6 +137,10 @@ bool PlotCopy::eventFilter(QObject* watched, QEvent* event) {
         if ((e->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
             (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
             openKeyboardMenu();
+            return true;
+        }
+        if (e->key() == Qt::Key_T && mods == Qt::NoModifier && held_ == Qt::NoButton) {
+            showValues();
             return true;
         }
         break;

@@ -26,11 +26,14 @@ struct CopySources {
     std::function<std::optional<QString>()> values;
     std::function<bool()> hasValues;
     std::function<QPoint()> keyboardAnchor;
+    // Opens the values table (only asked while there are values).
+    std::function<void()> showValues;
 };
 
 // Installed as an event filter of the plot area's widget. The menu's items are "Copy
-// Picture", "Copy Values" (disabled while there are none) and "Copy Both", the last with
-// the Copy shortcut. A right click opens the menu when its button comes up, with no other
+// Picture", "Copy Values" (disabled while there are none), "Copy Both", the last with
+// the Copy shortcut, and "Show Values" (disabled while there are none; T in the plot area
+// does the same). A right click opens the menu when its button comes up, with no other
 // button held at any time of the click: the press never reaches a popup's grab, so the
 // plot area sees every release of every button, and a right click during a crosshair drag
 // does nothing. Nothing of the menu is made before it is first opened.
@@ -43,6 +46,8 @@ public:
     void copyPicture();
     void copyValues();
     void copyBoth();
+    // Opens the values table, while there are values.
+    void showValues();
 
     // The menu at a place of the plot area (its widget's coordinates); for a keyboard
     // user its first item is active. Returns at once: the menu is a popup.
@@ -63,6 +68,7 @@ private:
     QMenu* menu_ = nullptr;
     QAction* picture_ = nullptr;
     QAction* values_ = nullptr;
+    QAction* show_ = nullptr;
     bool rightAlone_ = false; // the right button went down with no other held
     Qt::MouseButtons held_;   // the buttons held in the plot area
 };

@@ -35,17 +35,13 @@ QImage PlotPicture(Surface& picDiagram, const std::function<void()>& toggleDrawn
     return picture;
 }
 
-namespace {
-
 // Ten significant digits: a sample read back within 5e-10 of itself. The C locale's
 // digits, minus and exponent, which every spreadsheet reads, with the user's separator.
-QString number(double v, const QString& separator) {
+QString CopyNumber(double v, const QString& separator) {
     QString s = QString::number(v, 'g', 10);
     s.replace(QLatin1Char('.'), separator);
     return s;
 }
-
-} // namespace
 
 std::optional<QString> PlotValues(const Surface& picDiagram,
                                   const std::optional<TracedCurves>& traced) {
@@ -79,14 +75,14 @@ std::optional<QString> PlotValues(const Surface& picDiagram,
         }
         // The curves share their sample positions; only where one stops short of the
         // right edge does a column hold a sample of one curve and none of another.
-        text += number(SampleX(step, *first, t.xMin), separator);
+        text += CopyNumber(SampleX(step, *first, t.xMin), separator);
         for (int k = 1; k <= 3; ++k) {
             if (!t.traced[std::size_t(k)]) {
                 continue;
             }
             text += u'\t';
             if (const std::optional<std::int32_t> i = sample[std::size_t(k)]) {
-                text += number(CurveValue(k, SampleX(step, *i, t.xMin)), separator);
+                text += CopyNumber(CurveValue(k, SampleX(step, *i, t.xMin)), separator);
             }
         }
         text += u'\n';

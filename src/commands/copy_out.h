@@ -28,6 +28,9 @@ QImage PlotPicture(Surface& picDiagram, const std::function<void()>& toggleDrawn
 // to 5e-10 relative, ASCII digits and '-', the default locale's decimal separator and no
 // grouping; lines end in '\n'. nullopt when there is no plot (traced is nullopt).
 // picDiagram must still have the scale the curves were traced in.
+// One number of the copied values: ten significant digits with that decimal separator.
+QString CopyNumber(double v, const QString& separator);
+
 std::optional<QString> PlotValues(const Surface& picDiagram,
                                   const std::optional<TracedCurves>& traced);
 

@@ -76,6 +76,12 @@ void CurveSound::stop() {
     keys_.holdSpeech(false); // where it stopped, told once
 }
 
+void CurveSound::nothingHere() {
+    if (!sweep_) {
+        player_.play({Note{NothingHereHz, 0}}, NothingHereSeconds, false);
+    }
+}
+
 void CurveSound::started(std::uint64_t id) {
     missingTold_ = false;
     if (!sweep_ || sweep_->id != id) {

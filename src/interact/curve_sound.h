@@ -46,6 +46,8 @@ public:
     void space();
     // Stops the sweep, if one plays: the crosshair stays at the column heard last.
     void stop();
+    // The short low "nothing here" tone, for a key that found nothing to go to.
+    void nothingHere();
 
 signals:
     // A message for a screen reader (the sound device missing, or lost).

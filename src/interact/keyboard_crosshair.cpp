@@ -15,6 +15,14 @@ namespace {
 
 constexpr std::int16_t LeftButton = 1;
 constexpr int ShiftStep = 10; // pixels per step with Shift held
+// The diagram's units, as its axis titles name them ("Center Frequency (MHz)", "Decibel"),
+// said once with the crosshair's own x and y and understood for the curves' values.
+constexpr char16_t XUnit[] = u" MHz";
+constexpr char16_t YUnit[] = u" dB";
+
+bool isJump(CrosshairKey key) {
+    return key >= CrosshairKey::NextTurn;
+}
 
 int curveOf(CrosshairKey key) {
     switch (key) {
@@ -32,11 +40,23 @@ int curveOf(CrosshairKey key) {
 } // namespace
 
 std::optional<CrosshairKey> CrosshairKeyOf(const QKeyEvent& e) {
-    const Qt::KeyboardModifiers others = e.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    const Qt::KeyboardModifiers others =
+        e.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
     if (others != Qt::NoModifier) {
         return std::nullopt;
     }
+    const bool shift = e.modifiers().testFlag(Qt::ShiftModifier);
     switch (e.key()) {
+    case Qt::Key_BracketRight:
+        return CrosshairKey::NextTurn;
+    case Qt::Key_BracketLeft:
+        return CrosshairKey::PreviousTurn;
+    case Qt::Key_Period:
+        return CrosshairKey::NextCross;
+    case Qt::Key_Comma:
+        return CrosshairKey::PreviousCross;
+    case Qt::Key_G:
+        return shift ? CrosshairKey::PreviousGridLine : CrosshairKey::NextGridLine;
     case Qt::Key_Left:
         return CrosshairKey::Left;
     case Qt::Key_Right:
@@ -70,7 +90,8 @@ KeyboardCrosshair::KeyboardCrosshair(Crosshair& crosshair, QObject* parent)
 void KeyboardCrosshair::setTracedCurves(std::optional<TracedCurves> traced) {
     plotted_.reset();
     if (traced) {
-        plotted_ = Plotted{*traced};
+        plotted_.emplace();
+        plotted_->traced = *traced;
     } else {
         followed_ = 0; // nothing left to follow
     }
@@ -82,6 +103,76 @@ QPoint KeyboardCrosshair::position() const {
     }
     const Surface& pic = crosshair_.picDiagram;
     return {pic.pixelWidth() / 2, pic.pixelHeight() / 2};
+}
+
+const TracedFeatures* KeyboardCrosshair::features() {
+    if (!plotted_) {
+        return nullptr;
+    }
+    if (!plotted_->features) {
+        plotted_->features = FeaturesOf(crosshair_.picDiagram, plotted_->traced);
+    }
+    return &*plotted_->features;
+}
+
+std::optional<int> KeyboardCrosshair::jumpTarget(CrosshairKey key, int from, int curve,
+                                                 QString& said) {
+    const bool forward = key == CrosshairKey::NextTurn || key == CrosshairKey::NextCross ||
+                         key == CrosshairKey::NextGridLine;
+    auto beyond = [&](int column) { return forward ? column > from : column < from; };
+    if (key == CrosshairKey::NextGridLine || key == CrosshairKey::PreviousGridLine) {
+        const std::vector<int> lines =
+            VerticalGridColumns(crosshair_.picDiagram, crosshair_.settings.gridCountX);
+        std::optional<int> target;
+        for (const int column : lines) {
+            if (beyond(column) && (!target || forward == (column < *target))) {
+                target = column;
+            }
+        }
+        return target;
+    }
+    const TracedFeatures* f = features();
+    if (!f) {
+        return std::nullopt;
+    }
+    if (key == CrosshairKey::NextTurn || key == CrosshairKey::PreviousTurn) {
+        const std::vector<TurningPoint>& turns = f->turnings[std::size_t(curve)];
+        const TurningPoint* found = nullptr;
+        for (const TurningPoint& t : turns) {
+            if (beyond(t.column) && (!found || forward == (t.column < found->column))) {
+                found = &t;
+            }
+        }
+        if (!found) {
+            return std::nullopt;
+        }
+        said = found->peak ? QStringLiteral("; peak") : QStringLiteral("; valley");
+        return found->column;
+    }
+    std::optional<int> target;
+    for (const Crossing& c : f->crossings) {
+        if ((c.a == curve || c.b == curve) && beyond(c.column) &&
+            (!target || forward == (c.column < *target))) {
+            target = c.column;
+        }
+    }
+    if (!target) {
+        return std::nullopt;
+    }
+    // Every curve that crosses it there, in the order of their numbers.
+    QString others;
+    int count = 0;
+    for (const Crossing& c : f->crossings) {
+        if (c.column == *target && (c.a == curve || c.b == curve)) {
+            if (count++ > 0) {
+                others += u" and ";
+            }
+            others += QChar(u'0' + (c.a == curve ? c.b : c.a));
+        }
+    }
+    said = (count > 1 ? QStringLiteral("; crosses curves ") : QStringLiteral("; crosses curve ")) +
+           others;
+    return target;
 }
 
 std::optional<float> KeyboardCrosshair::curveValue(int curve, int column) {
@@ -113,6 +204,29 @@ bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
     const int step = !shown_ ? 0 : shift ? ShiftStep : 1;
     int followed = shown_ ? followed_ : 0;
     bool horizontal = true;
+    QString landedOn;
+    if (isJump(key)) {
+        const bool alongCurve =
+            key != CrosshairKey::NextGridLine && key != CrosshairKey::PreviousGridLine;
+        const int along = followed != 0 ? followed : 1;
+        if (alongCurve && !(plotted_ && plotted_->traced.traced[std::size_t(along)])) {
+            if (!repeated_) {
+                emit nothingThere(); // nothing plotted, or curve 1 not drawn
+            }
+            return false;
+        }
+        const std::optional<int> target = jumpTarget(key, p.x(), along, landedOn);
+        if (!target) {
+            if (!repeated_) {
+                emit nothingThere(); // once: a held key says so on its first press only
+            }
+            return false;
+        }
+        p.rx() = *target;
+        if (alongCurve) {
+            followed = along;
+        }
+    }
     switch (key) {
     case CrosshairKey::Left:
         p.rx() -= step;
@@ -150,7 +264,15 @@ bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
         }
         followed = curve;
         break;
+    default:
+        break; // a jump's column is set above
     }
+    go(p, followed, horizontal, landedOn);
+    return true;
+}
+
+void KeyboardCrosshair::go(QPoint p, int followed, bool horizontal, const QString& landedOn) {
+    const Surface& pic = crosshair_.picDiagram;
     p.rx() = std::clamp(p.x(), 0, pic.pixelWidth() - 1);
     p.ry() = std::clamp(p.y(), 0, pic.pixelHeight() - 1);
     if (!horizontal) {
@@ -164,6 +286,7 @@ bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
         }
     }
     followed_ = followed;
+    landedOn_ = landedOn;
     place(p);
     if (!shown_) {
         // Shown as a press of the mouse at the target and a move onto it would show it.
@@ -171,11 +294,11 @@ bool KeyboardCrosshair::key(CrosshairKey key, bool shift) {
         shown_ = true;
     }
     picDiagram_MouseMove(crosshair_, LeftButton, 0, x_, y_);
+    emit moved(p.x());
     update();
     if (followed_ != 0 && horizontal && !speechHeld_) {
         emit steppedOnCurve(followed_, p.x());
     }
-    return true;
 }
 
 bool KeyboardCrosshair::showOnCurve(int k, int column) {
@@ -191,6 +314,14 @@ bool KeyboardCrosshair::showOnCurve(int k, int column) {
         pixel_ = was;
         return false;
     }
+    return true;
+}
+
+bool KeyboardCrosshair::showInColumn(int column) {
+    if (mouseHeld_) {
+        return false;
+    }
+    go(QPoint(column, position().y()), shown_ ? followed_ : 0, true, QString());
     return true;
 }
 
@@ -222,6 +353,7 @@ void KeyboardCrosshair::release() {
     }
     shown_ = false;
     followed_ = 0;
+    landedOn_.clear();
     picDiagram_MouseUp(crosshair_, LeftButton, 0, x_, y_);
     update();
 }
@@ -238,8 +370,14 @@ void KeyboardCrosshair::update() {
         text.reserve(96);
         text += u"X: ";
         text += FormatSpokenReadout(x_);
+        if (plotted_) {
+            text += XUnit; // the twips of a plot area with no plot yet have no unit to say
+        }
         text += u", Y: ";
         text += FormatSpokenReadout(y_);
+        if (plotted_) {
+            text += YUnit;
+        }
         const char16_t* before = u"; ";
         for (int k = 1; k <= 3; ++k) {
             if (const std::optional<float> v = curveValue(k, position().x())) {
@@ -255,6 +393,7 @@ void KeyboardCrosshair::update() {
             text += u"; following curve ";
             text += QChar(u'0' + followed_);
         }
+        text += landedOn_;
     }
     emit spokenReadoutChanged(text);
 }
@@ -268,7 +407,9 @@ bool KeyboardCrosshair::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (const std::optional<CrosshairKey> k = CrosshairKeyOf(*e)) {
+            repeated_ = e->isAutoRepeat();
             key(*k, e->modifiers().testFlag(Qt::ShiftModifier));
+            repeated_ = false;
             return true;
         }
         break;

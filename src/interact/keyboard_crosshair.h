@@ -3,6 +3,7 @@
 #pragma once
 
 #include "interact/crosshair.h"
+#include "plot/traced_features.h"
 #include "plot/traced_samples.h"
 
 #include <QObject>
@@ -30,10 +31,20 @@ enum class CrosshairKey {
     Curve1,   // onto curve 1's sample in the crosshair's column, and follow it
     Curve2,   // the same for curve 2
     Curve3,   // the same for curve 3
+    // The jumps: onto the followed curve (curve 1 when none is followed), following it.
+    NextTurn,      // its next peak or valley to the right
+    PreviousTurn,  // its next peak or valley to the left
+    NextCross,     // the next column to the right where another curve crosses it
+    PreviousCross, // the same to the left
+    // To the next vertical grid line (the edges included), keeping a followed curve.
+    NextGridLine,
+    PreviousGridLine,
 };
 
 // The crosshair key a key event means: the arrows, Home, End, Page Up and Page Down, with
-// or without Shift, from the main keys or the keypad, and the digits 1, 2 and 3. nullopt
+// or without Shift, from the main keys or the keypad, the digits 1, 2 and 3, ']' and '['
+// for the turning points, '.' and ',' for the crossings, and G and Shift+G for the grid
+// lines (the brackets may need AltGr, which counts as no modifier here). nullopt
 // for every other key and for any of them held with Ctrl, Alt or Meta (those belong to the
 // window's access keys and to the desktop).
 std::optional<CrosshairKey> CrosshairKeyOf(const QKeyEvent& e);
@@ -55,6 +66,9 @@ std::optional<CrosshairKey> CrosshairKeyOf(const QKeyEvent& e);
 // plot traced: a hidden curve's key does nothing, as does every curve key before the
 // first plot and after a clear. While a curve is followed, Left, Right, Home and End keep
 // the horizontal line on that curve's sample in each new column.
+// The jumps move as the other keys do (a first one shows the crosshair at its target at
+// once); one with nowhere to go does nothing but emit nothingThere. A jump's readout says
+// what it landed on ("; peak", "; valley", "; crosses curve 3").
 // While a mouse button is held in the plot area (any button, the second press of a
 // double-click too, and until the last of them is released), the mouse owns the
 // crosshair and the keys do nothing.
@@ -77,6 +91,10 @@ public:
     // the curve key would there; false where the curve has no sample or the mouse holds
     // the crosshair.
     bool showOnCurve(int k, int column);
+    // Shows the crosshair in that column, on the followed curve's sample there when one is
+    // followed (and it has one), else in the row where the keyboard last left it; false
+    // while the mouse holds the crosshair.
+    bool showInColumn(int column);
     // While held, moves are not told (a tone that plays would be talked over); released,
     // where the crosshair then is, is told once.
     void holdSpeech(bool hold);
@@ -98,15 +116,23 @@ public:
 
 signals:
     // What a screen reader should say: emitted after every keyboard move with
-    //   "X: <x>, Y: <y>; curve 1 <v1>, curve 2 <v2>, curve 3 <v3>; following curve <k>"
+    //   "X: <x> MHz, Y: <y> dB; curve 1 <v1>, curve 2 <v2>, curve 3 <v3>; following curve <k>"
     // where x and y are the crosshair's position and v1..v3 the traced samples in its
     // column, all in the readout's "0.###" format with the user's decimal separator, but
-    // a whole number without the separator ("X: 0, Y: 1", FormatSpokenReadout). Only
-    // curves the shown plot traced are listed, and none before the first plot or after a
-    // clear (the "; curve ..." part is then left out); "; following curve <k>" is there
-    // only while a curve is followed. Emitted with "" when the crosshair goes away. Not
-    // emitted for a move while setSpokenWhen's test says nobody hears it.
+    // a whole number without the separator ("X: 0 MHz, Y: 1 dB", FormatSpokenReadout).
+    // Only curves the shown plot traced are listed, and none before the first plot or
+    // after a clear (the "; curve ..." part is then left out, and so are the units: the
+    // plot area then measures in twips); "; following curve <k>" is there only while a
+    // curve is followed, and after a jump what it landed on ("; peak", "; valley",
+    // "; crosses curve 3", "; crosses curves 2 and 3") until the next key. Emitted with ""
+    // when the crosshair goes away. Not emitted for a move while setSpokenWhen's test says
+    // nobody hears it.
     void spokenReadoutChanged(const QString& text);
+    // Any key moved or showed the crosshair; it now stands in that pixel column. Told even
+    // while speech is held.
+    void moved(int column);
+    // A jump key found nothing more in its direction (or nothing plotted to jump along).
+    void nothingThere();
     // A key moved the crosshair along curve k (Left, Right, Home, End, or the curve's own
     // key) to that pixel column. Not emitted while speech is held.
     void steppedOnCurve(int k, int column);
@@ -121,11 +147,17 @@ private:
         TracedCurves traced;
         int column = -1;
         std::array<std::optional<float>, 4> samples{}; // by curve number
+        std::optional<TracedFeatures> features;        // found on the first jump
     };
 
+    // Moves the crosshair there (showing it if need be), following that curve (0: none).
+    void go(QPoint pixel, int followed, bool horizontal, const QString& landedOn);
     void place(QPoint pixel);
     void update();
     std::optional<float> curveValue(int curve, int column);
+    const TracedFeatures* features();
+    // Where a jump from column `from` lands, with what it says of the place.
+    std::optional<int> jumpTarget(CrosshairKey key, int from, int curve, QString& said);
 
     Crosshair& crosshair_;
     std::optional<Plotted> plotted_;
@@ -135,7 +167,9 @@ private:
     bool shown_ = false;
     bool mouseHeld_ = false;
     bool speechHeld_ = false;
-    float x_ = 0, y_ = 0; // what the handlers were last given
+    bool repeated_ = false; // the key being handled is a held key's repeat
+    float x_ = 0, y_ = 0;   // what the handlers were last given
+    QString landedOn_;      // what the last jump landed on, told with its readout
     std::function<bool()> heard_;
 };
 

@@ -19,6 +19,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import a11y_session as a11y  # noqa: E402
 from a11y_session import check, find, find_app, stop, walk, wait  # noqa: E402
+from curve_figures import DRAWN, SAMPLE_X, f32, said, summary  # noqa: E402
 
 RUN_TIMEOUT = 150  # seconds for the whole run; every wait inside has its own, shorter one
 
@@ -65,15 +66,24 @@ FRAMES = [
 # The roles whose names are checked; labels and the picture are left out of the lists.
 NAMED_ROLES = {R_PANEL, R_PUSH_BUTTON, R_RADIO_BUTTON, R_TEXT}
 
-PLOT_NAME = "Plot area"
+PLOT_NAME = "Decibel against Center Frequency (MHz)"
 # Every description of the plot area ends in the sentence on its keys.
 KEYS = (". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it to the edges,"
         " 1, 2 and 3 put it on a curve, and Escape hides it."
         " Space plays the curve as a tone, high for high values, from the crosshair to the"
-        " right edge, and any key stops it.")
-EMPTY_GRID = "Empty grid, nothing plotted" + KEYS
+        " right edge, and any key stops it."
+        " Right and left bracket go to the next and the previous peak or valley, period and"
+        " comma to the next and the previous crossing, G and Shift+G to the next and the"
+        " previous grid line. T opens a table of the values.")
+EMPTY_GRID = "The diagram is empty, nothing is plotted" + KEYS
+
+
 # The default plot in a plot area 677 pixels wide.
-DIAGRAM = "Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34" + KEYS
+DIAGRAM = ("Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34. " + summary()
+           + KEYS)
+AXIS_TITLES = ["Decibel", "Center Frequency (MHz)"]
+VALUES_HEADERS = ["Center Frequency (MHz)", "Curve 1 (dB)", "Curve 2 (dB)", "Curve 3 (dB)"]
+R_TABLE = "table"
 PLOT_OUTER = (681, 265)  # 10215 x 3975 twips
 PLOT_BORDER = 2          # pixels of frame on each side of the plot area
 TWIPS_PER_PIXEL = 15
@@ -172,6 +182,70 @@ def keyboard_crosshair(xdotool, root):
           % (NEXT_CONTROL, on_the_way))
 
 
+def shallow(root, role, name):
+    """find, but without going into tables: a table of 677 rows has thousands of cells."""
+    def nodes(node):
+        yield node
+        if node.getRoleName() == R_TABLE:
+            return
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child is not None:
+                yield from nodes(child)
+    return next((n for n in nodes(root) if n.getRoleName() == role and n.name == name), None)
+
+
+def shown(v):
+    """A number as the readout labels show it: the point kept where no decimal is left."""
+    text = ("%.3f" % v).rstrip("0")
+    return "-" + text if v < 0 and not text.startswith("-") else text
+
+
+def values_table(xdotool, root, plot):
+    """After a plot: a grid-line jump read out with its units, then T opens the values table,
+    a table whose cells read the plotted samples under their column headers; Escape closes
+    it."""
+    extents = plot.queryComponent().getExtents(a11y.pyatspi.DESKTOP_COORDS)
+    # Focus by the keys alone: a click would start a crosshair drag under the keys.
+    xdotool("mousemove", str(extents.x + 600), str(extents.y + 20), "click", "1")
+    check(wait(lambda: plot.getState().contains(a11y.pyatspi.STATE_FOCUSED)),
+          "a click gives the plot area the focus")
+    forget_events()
+    xdotool("key", "2", "g")
+    grid_line = ("X: %s MHz, Y: %s dB; curve 1 %s, curve 2 %s, curve 3 %s; following curve 2"
+                 % (said(f32(507 * 4 / 677)), said(DRAWN[2][507]), said(DRAWN[1][507]),
+                    said(DRAWN[2][507]), said(DRAWN[3][507])))
+    check(wait(lambda: any(e[4] == grid_line for _, e in focused_since_clear())),
+          "2 and G read %r (heard: %s)" % (grid_line, [e[4] for _, e in focused_since_clear()]))
+    xdotool("key", "t")
+    # A window of the program's own, beside the main one, as the main one is in the tree.
+    window = wait(lambda: next((root.getChildAtIndex(i) for i in range(root.childCount)
+                                if root.getChildAtIndex(i).name == "Telvaro Values"), None), 10)
+    if not check(window is not None, "T opens a window named 'Telvaro Values'"):
+        return
+    table = wait(lambda: shallow(window, R_TABLE, "Values"), 5)
+    if not check(table is not None, "it holds a table named 'Values'"):
+        return
+    t = table.queryTable()
+    check((t.nRows, t.nColumns) == (677, 4),
+          "the table has 677 rows and 4 columns (seen: %d x %d)" % (t.nRows, t.nColumns))
+    headers = [t.getColumnHeader(c).name if t.getColumnHeader(c) else None for c in range(4)]
+    check(headers == VALUES_HEADERS,
+          "its columns are headed %s (seen: %s)" % (VALUES_HEADERS, headers))
+    for row, column in ((0, 0), (338, 2), (507, 2), (676, 3)):
+        expected = shown(f32(SAMPLE_X[row])) if column == 0 else shown(DRAWN[column][row])
+        cell = t.getAccessibleAt(row, column)
+        check(cell is not None and cell.name == expected,
+              "cell (%d, %d) reads %r (seen: %r)"
+              % (row, column, expected, cell.name if cell else None))
+    # The keyboard crosshair's column is the selected row.
+    selected = list(t.getSelectedRows())
+    check(selected == [507], "the crosshair's row 507 is selected (seen: %s)" % selected)
+    xdotool("key", "Escape")
+    check(wait(lambda: not window.getState().contains(a11y.pyatspi.STATE_SHOWING)),
+          "Escape closes the table's window")
+
+
 def run(binary):
     """The checks, with the program on an Xvfb of its own."""
     server, display = a11y.start_xvfb(
@@ -220,6 +294,12 @@ def run(binary):
         check(plot.description == EMPTY_GRID,
               "before any plot the plot area is described as %r (seen: %r)"
               % (EMPTY_GRID, plot.description))
+        labels = [target.name for relation in plot.getRelationSet()
+                  if relation.getRelationType() == a11y.pyatspi.RELATION_LABELLED_BY
+                  for target in (relation.getTarget(i) for i in range(relation.getNTargets()))]
+        check(labels == AXIS_TITLES,
+              "the plot area is labelled by its axis titles %s (seen: %s)" % (AXIS_TITLES, labels))
+        check(find(root, R_LABEL, "Decibel") is not None, "the y axis title is a text in the tree")
 
         keyboard_crosshair(xdotool, root)
 
@@ -273,6 +353,8 @@ def run(binary):
             check(wait(lambda: heard(DESCRIPTION_CHANGED, PLOT_NAME), 3),
                   "the new description after %s is announced" % what)
         check(plot.name == PLOT_NAME, "the plot area keeps its name (seen: %r)" % plot.name)
+        if not scale:
+            values_table(xdotool, root, plot)
 
         xdotool("key", "--clearmodifiers", "alt+e")
         try:

@@ -25,6 +25,9 @@ sweep:    after "Print Plots", Home in the plot area, then Space, on a sound ser
           run's own: nothing is spoken while curve 1 plays, and where the sweep ended,
           once, when it has.
 nosound:  the same with no sound server: Space is answered with "No sound device".
+values:   after "Print Plots", the plot area reached by Tab is spoken with its summary;
+          ']' jumps to curve 1's next peak or valley and the readout says which; T opens
+          the values table, where Orca speaks a cell with its column header.
 
 Each run has its own session bus, Xvfb, speech-dispatcher and Orca (orca_session.py,
 over a11y_session.py).
@@ -40,26 +43,30 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import a11y_session as a11y  # noqa: E402
 import orca_session  # noqa: E402
 from a11y_session import check  # noqa: E402
+from curve_figures import DRAWN, f32, readout, said, turns  # noqa: E402
 
 # The fields by the labels level with them, runs of blanks read as one, from the first
 # field, which has the focus at start, to the last.
 FIELDS = ["Center Frequency (MHz)", "Filter Sections (N)", "Riple (dB)",
           "Band Width (MHz)", "Unloaded Q"]
-PLOT_NAME = "Plot area"
+PLOT_NAME = "Decibel against Center Frequency (MHz)"
 # How Orca 43 speaks a focused object: its name, then its role, as one sentence.
 FIELD_SPOKEN = "%s text."
-PLOT_SPOKEN = "Plot area chart."
+# Orca names an object by its first labelled-by relation, and Qt's bridge gives each label
+# a relation of its own: the chart, labelled by its y title and then its x title, is heard
+# by the first, and its name and description follow in the tree.
+PLOT_SPOKEN = "Decibel chart."
 NEXT_SPOKEN = "Phase push button."  # the control after the plot area in the tab order
 
 # What the keyboard crosshair reads after a plot: where it is, then each curve's value in
 # its column, then, while it follows one, which. A number is heard without a point when no
 # decimal is left.
 NUMBER = r"(-?\d+(?:\.\d+)?)"
-AFTER_PLOT = re.compile(r"X: %s, Y: %s; curve 1 %s, curve 2 %s, curve 3 %s"
+AFTER_PLOT = re.compile(r"X: %s MHz, Y: %s dB; curve 1 %s, curve 2 %s, curve 3 %s"
                         r"(; following curve (\d))?$" % ((NUMBER,) * 5))
 # At the left edge after the plot, on curve 1: x is 0, and the curves' values there are
 # 1 + 0, 0 + 0 and 0 + 0 (their squares vanish, cos 0 is 1 and sin 0 is 0).
-ON_CURVE_1_AT_THE_LEFT_EDGE = "X: 0, Y: 1; curve 1 1, curve 2 0, curve 3 0; following curve 1"
+ON_CURVE_1_AT_THE_LEFT_EDGE = "X: 0 MHz, Y: 1 dB; curve 1 1, curve 2 0, curve 3 0; following curve 1"
 TWIPS_PER_PIXEL = 15  # one pixel column at 96 dpi, the plot area's step before any plot
 
 FOCUSED = "object:state-changed:focused"
@@ -305,7 +312,7 @@ def menu(session, binary):
 
 # Where a sweep of curve 1 ends: the last column, x = 676 x 4 / 677, and the first of the
 # curves' samples in it (i = 676, x = 3.994091500).
-AT_THE_END_OF_CURVE_1 = ("X: 3.994, Y: 16.473; curve 1 16.473, curve 2 21.342, "
+AT_THE_END_OF_CURVE_1 = ("X: 3.994 MHz, Y: 16.473 dB; curve 1 16.473, curve 2 21.342, "
                          "curve 3 15.161; following curve 1")
 
 
@@ -356,8 +363,49 @@ def nosound(session, binary):
     expect_spoken(session, "No sound device", "Space with no sound server")
 
 
+def values(session, binary):
+    if not start(session, binary):
+        return
+    session.xdotool("key", "alt+o")
+    if not expect_spoken(session, "Print Plots push button.", "Alt+O"):
+        return
+    session.log.set_mark()
+    session.xdotool("key", *(["Tab"] * 8))
+    if not expect_spoken(session, PLOT_SPOKEN, "eight Tabs on from \"Print Plots\""):
+        return
+    # One sentence of the summary, worked out from curve 1's formula: its lowest sample.
+    low = DRAWN[1].index(min(DRAWN[1]))
+    sentence = "Curve 1 is lowest at %s MHz, at %s dB" % (said(f32(low * 4 / 677)),
+                                                          said(DRAWN[1][low]))
+    heard = session.log.wait_for(lambda s: sentence in s, 10)
+    check(heard, "the plot area's summary is heard: %r (it said: %s)"
+          % (sentence, session.log.since_mark()))
+    # The first key is ']' from the middle column: curve 1's next turn right of it.
+    column, peak = next(t for t in turns(1) if t[0] > 338)
+    jump = readout(column, 1, "; peak" if peak else "; valley")
+    session.log.set_mark()
+    session.xdotool("key", "bracketright")
+    if not expect_spoken(session, jump, "] in the plot area"):
+        return
+    # The table opens on the crosshair's row, which Orca reads cell by cell; Right then goes
+    # to curve 1's cell there, which Orca speaks with its column header.
+    row = [("%.3f" % v).rstrip("0") for v in (f32(column * 4 / 677), DRAWN[1][column],
+                                                DRAWN[2][column], DRAWN[3][column])]
+    session.log.set_mark()
+    session.xdotool("key", "t")
+    if not check(session.log.wait_for(lambda s: s.startswith(row[3]), 10),
+                 "T: Orca reads the table's row %s (it said: %s)" % (row, session.log.since_mark())):
+        return
+    session.log.set_mark()
+    session.xdotool("key", "Right")
+    header = "Curve 1 (dB) column header %s" % row[1]
+    cell = session.log.wait_for(lambda s: s.startswith(header), 10)
+    check(cell, "Right in the table: Orca says %r (it said: %s)"
+          % (header, session.log.since_mark()))
+
+
 MODES = {"fields": fields, "keyboard": keyboard, "readouts": readouts, "menu": menu,
-         "sweep": sweep, "nosound": nosound}
+         "sweep": sweep, "nosound": nosound, "values": values}
 
 
 def body(session, mode, binary):

@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,9 +21,9 @@ namespace {
 
 // What the keyboard crosshair says at three places, before any plot and after one.
 const QString First = QStringLiteral("X: 5070, Y: 1950");
-const QString Second = QStringLiteral("X: 2.021, Y: 10.766; curve 1 5.12, curve 2 4.331, "
+const QString Second = QStringLiteral("X: 2.021 MHz, Y: 10.766 dB; curve 1 5.12, curve 2 4.331, "
                                       "curve 3 4.01");
-const QString Third = QStringLiteral("X: 2.031, Y: 10.766; curve 1 5.12, curve 2 4.331, "
+const QString Third = QStringLiteral("X: 2.031 MHz, Y: 10.766 dB; curve 1 5.12, curve 2 4.331, "
                                      "curve 3 4.01; following curve 2");
 
 } // namespace
@@ -81,11 +82,32 @@ void TestAccessible::plotAreaIsAChart() {
     QAccessibleInterface* p = plot();
     QVERIFY(p);
     QCOMPARE(p->role(), QAccessible::Chart);
-    QCOMPARE(p->text(QAccessible::Name), QStringLiteral("Plot area"));
+    QCOMPARE(p->text(QAccessible::Name), QStringLiteral("Decibel against Center Frequency (MHz)"));
     QVERIFY(p->state().focusable);
     // The two readout labels are its children, and no crosshair while none is shown.
     QCOMPARE(p->childCount(), 2);
     QVERIFY(crosshairs().empty());
+    // Labelled by the two axis titles, the y title's text among the window's objects as a
+    // text of its own, though the screen has it as pixels only.
+    QStringList labels;
+    for (const auto& [label, relation] : p->relations(QAccessible::Label)) {
+        QCOMPARE(relation, QAccessible::Label);
+        QCOMPARE(label->role(), QAccessible::StaticText);
+        labels << label->text(QAccessible::Name);
+    }
+    QCOMPARE(labels, QStringList({"Decibel", "Center Frequency (MHz)"}));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(w.get());
+    QStringList texts;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+        if (i->role() == QAccessible::StaticText) {
+            texts << i->text(QAccessible::Name);
+        }
+        for (int c = 0; c < i->childCount(); ++c) {
+            walk(i->child(c));
+        }
+    };
+    walk(window);
+    QVERIFY2(texts.contains("Decibel"), qPrintable(texts.join('|')));
 }
 
 void TestAccessible::eachReadoutTakesTheFocusInsideThePlotArea() {

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/placement.h"
 #include "app/plot_copy.h"
+#include "curve_figures.h"
 #include "grid_figures.h"
 #include "interact/keyboard_crosshair.h"
 #include "layout_figures.h"
@@ -373,7 +374,7 @@ void TestApp::windowAsCreatedAndLoaded() {
     QCOMPARE(pic.Width(), 10215.0f);
     QCOMPARE(pic.Height(), 3975.0f);
     QCOMPARE(c("picDiagram")->cursor().shape(), Qt::CrossCursor);
-    QCOMPARE(c("picDiagram")->accessibleName(), QString("Plot area"));
+    QCOMPARE(c("picDiagram")->accessibleName(), QString("Decibel against Center Frequency (MHz)"));
     QCOMPARE(c("txtPar(1)")->accessibleName(), QString("Filter Sections (N)"));
 
     // The window's background between the controls, and beyond them in a larger window,
@@ -766,8 +767,9 @@ void TestApp::crosshairKeysKnowWhatTheCommandsLeft() {
         QTest::keyClick(plot, key);
     };
     auto lastSpoken = [&] { return spoken.isEmpty() ? QString() : spoken.last().at(0).toString(); };
-    const QString onCurve2 = "X: 1.997, Y: 4.081; curve 1 4.838, curve 2 4.081, curve 3 3.453; "
-                             "following curve 2";
+    const QString onCurve2 =
+        "X: 1.997 MHz, Y: 4.081 dB; curve 1 4.838, curve 2 4.081, curve 3 3.453; "
+        "following curve 2";
     // An access key clicks its button a moment later.
     QSignalSpy plots(static_cast<QPushButton*>(c("cmdPlot")), &QPushButton::clicked);
     QSignalSpy clears(static_cast<QPushButton*>(c("cmdClear")), &QPushButton::clicked);
@@ -796,6 +798,57 @@ void TestApp::crosshairKeysKnowWhatTheCommandsLeft() {
     QCOMPARE(lastSpoken(), onCurve2);
 }
 
+// What the description says of the default plot's curves but those hidden, worked out from
+// the curves' formulas: each curve's first lowest and first highest drawn sample, then each
+// two curves' first five crossings and how many more.
+static QString summaryOf(const QList<int>& hidden, const QString& separator = ".") {
+    using namespace telvaro::test;
+    auto number = [&](double v) { return said(v).replace('.', separator); };
+    auto x = [&](int column) { return number(float(sampleX677(column))); };
+    QStringList sentences;
+    for (int k = 1; k <= 3; ++k) {
+        if (hidden.contains(k)) {
+            continue;
+        }
+        const std::vector<float> v = drawn677(k);
+        const auto low = int(std::min_element(v.begin(), v.end()) - v.begin());
+        const auto high = int(std::max_element(v.begin(), v.end()) - v.begin());
+        sentences << QString("Curve %1 is lowest at %2 MHz, at %3 dB")
+                         .arg(k)
+                         .arg(x(low), number(v[std::size_t(low)]));
+        sentences << QString("It is highest at %1 MHz, at %2 dB")
+                         .arg(x(high), number(v[std::size_t(high)]));
+    }
+    for (int a = 1; a <= 3; ++a) {
+        for (int b = a + 1; b <= 3; ++b) {
+            if (hidden.contains(a) || hidden.contains(b)) {
+                continue;
+            }
+            const std::vector<int> at = crossingsOf(a, b);
+            if (at.empty()) {
+                sentences << QString("Curves %1 and %2 do not cross").arg(a).arg(b);
+                continue;
+            }
+            QStringList xs;
+            for (std::size_t i = 0; i < std::min<std::size_t>(5, at.size()); ++i) {
+                xs << x(at[i]);
+            }
+            const QString last = xs.takeLast();
+            QString s = QString("Curves %1 and %2 cross at %3 MHz")
+                            .arg(a)
+                            .arg(b)
+                            .arg(xs.isEmpty() ? last : xs.join(", ") + " and " + last);
+            if (at.size() == 6) {
+                s += ", and once more";
+            } else if (at.size() > 6) {
+                s += QString(", and %1 more times").arg(at.size() - 5);
+            }
+            sentences << s;
+        }
+    }
+    return sentences.isEmpty() ? QString() : ". " + sentences.join(". ");
+}
+
 void TestApp::plotAreaDescriptionFollowsTheCommands_data() {
     QTest::addColumn<QList<int>>("hidden");  // curves switched off before the commands
     QTest::addColumn<int>("recoloured");     // a curve given (18, 171, 180), or 0
@@ -803,30 +856,33 @@ void TestApp::plotAreaDescriptionFollowsTheCommands_data() {
     QTest::addColumn<QStringList>("clicks"); // the buttons pressed, in order
     QTest::addColumn<QString>("description");
     const QString all = "Curves 1 red, 2 blue, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34";
-    const QString empty = "Empty grid, nothing plotted";
+    const QString empty = "The diagram is empty, nothing is plotted";
     QTest::newRow("before any plot") << QList<int>{} << 0 << "C" << QStringList{} << empty;
     QTest::newRow("after the default plot")
-        << QList<int>{} << 0 << "C" << QStringList{"cmdPlot"} << all;
+        << QList<int>{} << 0 << "C" << QStringList{"cmdPlot"} << all + summaryOf({});
     QTest::newRow("two plots") << QList<int>{} << 0 << "C" << QStringList{"cmdPlot", "cmdPlot"}
-                               << all;
-    QTest::newRow("curve 2 hidden") << QList<int>{2} << 0 << "C" << QStringList{"cmdPlot"}
-                                    << "Curves 1 red, 3 teal; x 0.00 to 4.00; y -0.74 to 16.47";
-    QTest::newRow("curve 1 hidden") << QList<int>{1} << 0 << "C" << QStringList{"cmdPlot"}
-                                    << "Curves 2 blue, 3 teal; x 0.00 to 4.00; y -0.41 to 21.34";
+                               << all + summaryOf({});
+    QTest::newRow("curve 2 hidden")
+        << QList<int>{2} << 0 << "C" << QStringList{"cmdPlot"}
+        << "Curves 1 red, 3 teal; x 0.00 to 4.00; y -0.74 to 16.47" + summaryOf({2});
+    QTest::newRow("curve 1 hidden")
+        << QList<int>{1} << 0 << "C" << QStringList{"cmdPlot"}
+        << "Curves 2 blue, 3 teal; x 0.00 to 4.00; y -0.41 to 21.34" + summaryOf({1});
     QTest::newRow("no curve shown") << QList<int>{1, 2, 3} << 0 << "C" << QStringList{"cmdPlot"}
                                     << "No curves; x 0.00 to 4.00; y 0.00 to 2.00";
     QTest::newRow("a colour without a name")
         << QList<int>{} << 2 << "C" << QStringList{"cmdPlot"}
-        << "Curves 1 red, 2 #12ABB4, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34";
+        << "Curves 1 red, 2 #12ABB4, 3 teal; x 0.00 to 4.00; y -0.74 to 21.34" + summaryOf({});
     QTest::newRow("comma locale")
         << QList<int>{} << 0 << "de_DE" << QStringList{"cmdPlot"}
-        << "Curves 1 red, 2 blue, 3 teal; x 0,00 to 4,00; y -0,74 to 21,34";
+        << "Curves 1 red, 2 blue, 3 teal; x 0,00 to 4,00; y -0,74 to 21,34" + summaryOf({}, ",");
     QTest::newRow("after a clear")
         << QList<int>{} << 0 << "C" << QStringList{"cmdPlot", "cmdClear"} << empty;
     QTest::newRow("clear before any plot")
         << QList<int>{} << 0 << "C" << QStringList{"cmdClear"} << empty;
     QTest::newRow("plot after a clear")
-        << QList<int>{} << 0 << "C" << QStringList{"cmdPlot", "cmdClear", "cmdPlot"} << all;
+        << QList<int>{} << 0 << "C" << QStringList{"cmdPlot", "cmdClear", "cmdPlot"}
+        << all + summaryOf({});
 }
 
 void TestApp::plotAreaDescriptionFollowsTheCommands() {
@@ -850,12 +906,16 @@ void TestApp::plotAreaDescriptionFollowsTheCommands() {
     // Read the way a screen reader does, through the plot area's accessible interface.
     QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(c("picDiagram"));
     QVERIFY(plot);
-    QCOMPARE(plot->text(QAccessible::Name), QString("Plot area"));
+    QCOMPARE(plot->text(QAccessible::Name), QString("Decibel against Center Frequency (MHz)"));
     // Each description ends in the sentence on the plot area's keys.
     const QString keys = ". Arrow keys move a crosshair, Home, End, Page Up and Page Down take it "
                          "to the edges, 1, 2 and 3 put it on a curve, and Escape hides it."
                          " Space plays the curve as a tone, high for high values, from the "
-                         "crosshair to the right edge, and any key stops it.";
+                         "crosshair to the right edge, and any key stops it."
+                         " Right and left bracket go to the next and the previous peak or "
+                         "valley, period and comma to the next and the previous crossing, G "
+                         "and Shift+G to the next and the previous grid line. T opens a table "
+                         "of the values.";
     QCOMPARE(plot->text(QAccessible::Description), description + keys);
 }
 
@@ -1037,17 +1097,22 @@ void TestApp::theMenuFromTheKeys() {
     QMenu* menu = copy->menu();
     QVERIFY(menu);
     QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(menu->actions().size(), 3);
+    QCOMPARE(menu->actions().size(), 4);
     QAction* picture = menuItem(menu, "Copy Picture");
     QAction* values = menuItem(menu, "Copy Values");
     QAction* both = menuItem(menu, "Copy Both");
-    QVERIFY(picture && values && both);
+    QAction* table = menuItem(menu, "Show Values");
+    QVERIFY(picture && values && both && table);
     QCOMPARE(picture->text(), QString("Copy &Picture"));
     QCOMPARE(values->text(), QString("Copy &Values"));
     QCOMPARE(both->text(), QString("Copy &Both"));
+    QCOMPARE(table->text(), QString("&Show Values"));
+    QCOMPARE(menu->actions().indexOf(table), 3); // after "Copy Both"
     QCOMPARE(both->shortcut(), QKeySequence(QKeySequence::Copy));
+    QCOMPARE(table->shortcut(), QKeySequence(Qt::Key_T));
     QCOMPARE(menu->activeAction(), picture); // a keyboard user starts on the first item
     QVERIFY(!values->isEnabled());           // nothing plotted
+    QVERIFY(!table->isEnabled());
     // The menu centres on the plot area while no crosshair is shown.
     const QPoint centre = plot->mapToGlobal(QPoint(2 + 677 / 2, 2 + 261 / 2));
     QCOMPARE(menu->pos(), centre);

@@ -79,14 +79,25 @@ Keys in the plot area:
   Ctrl+C                 copy the plot area's picture and, after a plot, the
                          values of its curves as tab-separated text
   Menu, Shift+F10        the plot area's menu (a right click opens it too):
-                         Copy Picture, Copy Values, Copy Both
+                         Copy Picture, Copy Values, Copy Both, Show Values
   Space                  after a plot, play the followed curve (or curve 1) as
                          a tone from the crosshair to the right edge, high for
                          high values; any key stops it
+  ], [                   after a plot, the next or the previous peak or valley
+                         of the followed curve (or curve 1)
+  ., ,                   after a plot, the next or the previous place where
+                         another curve crosses the followed curve (or curve 1)
+  G, Shift+G             the next or the previous vertical grid line, the
+                         edges included; on the followed curve while one is
+  T                      after a plot, the "Telvaro Values" window: a table of
+                         the plotted values, one row per pixel column; Enter
+                         on a row takes the crosshair there, Ctrl+C copies the
+                         selected rows, Escape closes it
 The crosshair works from the keyboard while the plot area has the focus (Tab
 from the last parameter field, or Enter in it). A key that moves it shows it
 when it is not shown: at once where that key takes it, and for an arrow where
-the keyboard last left it (the middle the first time).
+the keyboard last left it (the middle the first time). A jump with nowhere to
+go plays a short low tone.
 
 Exit status:
   0  the window was closed, or after --help or --version

@@ -2,6 +2,7 @@
 // scale factor TELVARO_E2E_SCALE names (1 when unset): typed with xdotool, read back from
 // screenshots. The readout labels are compared with their expected texts rendered here in
 // the labels' font, over the same background.
+#include "curve_figures.h"
 #include "layout_figures.h"
 #include "x_session.h"
 
@@ -153,12 +154,16 @@ private slots:
     void walkAlongCurve2AndEscape();
     void accessKeyTakesTheCrosshairAwayFirst();
     void focusMarkFromTheKeyboardNotFromAClick();
+    void jumpKeysAndTheValuesTable();
 
 private:
     bool shotWhere(const std::function<bool(const QImage&)>& test, int timeoutMs = 8000);
     void plotAndFocusByKey(const QString& key);
     bool labelsShow(const QImage& shot, const QString& x, const QString& y) const;
     bool marked(const QImage& shot) const;
+    // The device columns where the crosshair's vertical line stands on a shot.
+    QList<int> verticalLine(const QImage& shot) const;
+    bool valuesWindowShown() const;
 
     double factor = 1;
     std::unique_ptr<XSession> x;
@@ -373,3 +378,106 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_e2e_keyboard.moc"
+
+QList<int> TestKeyboardEndToEnd::verticalLine(const QImage& shot) const {
+    const QRect inner = screen.inner();
+    QList<int> columns;
+    for (int xx = inner.left(); xx <= inner.right(); ++xx) {
+        int changed = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            changed += shot.pixel(xx, y) != plotted.pixel(xx, y) ? 1 : 0;
+        }
+        if (changed > inner.height() / 3) {
+            columns << xx;
+        }
+    }
+    return columns;
+}
+
+bool TestKeyboardEndToEnd::valuesWindowShown() const {
+    return !x->run("xdotool", {"search", "--onlyvisible", "--name", "^Telvaro Values$"})
+                .trimmed()
+                .isEmpty();
+}
+
+void TestKeyboardEndToEnd::jumpKeysAndTheValuesTable() {
+    using telvaro::test::crossingsOf;
+    using telvaro::test::drawn677;
+    plotAndFocusByKey(QStringLiteral("Tab"));
+    QVERIFY(!QTest::currentTestFailed());
+    // The readout labels' "0.###": three decimals, the point kept when none is left.
+    auto shown = [](double v) {
+        QString t = QString::number(v, 'f', 3);
+        while (t.endsWith('0')) {
+            t.chop(1);
+        }
+        return t;
+    };
+    auto lineAt = [&](int column) {
+        QList<int> columns;
+        for (int i = 0; i < screen.pen(); ++i) {
+            columns << screen.column(column) + i;
+        }
+        return columns;
+    };
+    // 2 puts the crosshair on curve 2 in the middle column, on the grid line x = 2; G goes
+    // on to the grid line x = 3, column 507, still on curve 2.
+    app->key(QStringLiteral("2 g"));
+    const QString y507 = " Y: " + shown(drawn677(2)[507]);
+    QVERIFY2(shotWhere([&](const QImage& s) {
+                 return labelsShow(s, "X: " + shown(float(507 * 4.0 / 677)), y507);
+             }),
+             qPrintable("2 and G: the readout does not show column 507 and" + y507));
+    QCOMPARE(verticalLine(last), lineAt(507));
+    // Shift+G back to the middle line, then '.' to where curve 2 is next crossed.
+    int crossed = 677;
+    for (int other : {1, 3}) {
+        for (int c : crossingsOf(std::min(2, other), std::max(2, other))) {
+            if (c > 338) {
+                crossed = std::min(crossed, c);
+            }
+        }
+    }
+    QVERIFY(crossed < 677);
+    app->key(QStringLiteral("shift+g period"));
+    const QString yCrossed = " Y: " + shown(drawn677(2)[std::size_t(crossed)]);
+    QVERIFY2(shotWhere([&](const QImage& s) {
+                 return labelsShow(s, "X: " + shown(float(crossed * 4.0 / 677)), yCrossed);
+             }),
+             qPrintable(
+                 QString("Shift+G and '.': the readout does not show column %1 and").arg(crossed) +
+                 yCrossed));
+    QCOMPARE(verticalLine(last), lineAt(crossed));
+
+    // T opens the values table in a window of its own, beside the main window; Escape
+    // closes it and the keys are the plot area's again, its diagram as it was.
+    app->key(QStringLiteral("t"));
+    QVERIFY2(eventually([&] { return valuesWindowShown(); }, 8000),
+             "T did not show the window \"Telvaro Values\"");
+    // Where the window manager put it: on the screen, all of it. (These screens leave no
+    // room beside the main window, where the window goes when there is: see tst_values.)
+    const QString id =
+        x->run("xdotool", {"search", "--onlyvisible", "--name", "^Telvaro Values$"}).trimmed();
+    const QString geometry = x->run("xdotool", {"getwindowgeometry", "--shell", id});
+    auto field = [&](const char* name) {
+        return geometry.section(QString(name) + "=", 1).section('\n', 0, 0).toInt();
+    };
+    const QRect table(field("X"), field("Y"), field("WIDTH"), field("HEIGHT"));
+    QVERIFY2(QRect(QPoint(0, 0), x->screenSize()).contains(table),
+             qPrintable(QString("the values window (%1, %2, %3 x %4) is not on the screen")
+                            .arg(table.x())
+                            .arg(table.y())
+                            .arg(table.width())
+                            .arg(table.height())));
+    const QRect inner = screen.inner();
+    app->key(QStringLiteral("Escape"));
+    QVERIFY2(eventually([&] { return !valuesWindowShown(); }, 8000),
+             "Escape did not close the values window");
+    QVERIFY2(shotWhere([&](const QImage& s) {
+                 return s.copy(inner) == plotted.copy(inner) && marked(s);
+             }),
+             "after the table the plot area has not the focus again, or its diagram changed");
+    app->key(QStringLiteral("Home"));
+    QVERIFY2(shotWhere([&](const QImage& s) { return verticalLine(s) == lineAt(0); }),
+             "Home after the table did not reach the plot area");
+}

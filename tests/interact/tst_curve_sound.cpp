@@ -207,7 +207,7 @@ void TestCurveSound::theSweepRidesAndIsToldOnceAtItsEnd() {
     // 3.994091500, 16.47253.
     QCOMPARE(s.spoken.count(), 1);
     QCOMPARE(s.spoken.at(0).at(0).toString(),
-             QString("X: 3.994, Y: 16.473; curve 1 16.473, curve 2 21.342, curve 3 15.161; "
+             QString("X: 3.994 MHz, Y: 16.473 dB; curve 1 16.473, curve 2 21.342, curve 3 15.161; "
                      "following curve 1"));
     QCOMPARE(s.message.count(), 0);
 }

@@ -2,6 +2,8 @@
 // driven by real key, focus and mouse events; the crosshair read from the surface's
 // pixels, the readout from two labels, the spoken text from the signal.
 #include "app/crosshair_wiring.h"
+#include "curve_figures.h"
+#include "grid_figures.h"
 #include "interact/crosshair.h"
 #include "interact/keyboard_crosshair.h"
 #include "pixels.h"
@@ -18,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -101,14 +104,25 @@ Key keyOf(QString name) {
         modifiers |= prefixes.value(name.left(2));
         name = name.mid(2);
     }
-    static const QHash<QString, Qt::Key> keys{
-        {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},
-        {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
-        {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
-        {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown},
-        {"1", Qt::Key_1},         {"2", Qt::Key_2},
-        {"3", Qt::Key_3},         {"Esc", Qt::Key_Escape},
-        {"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab}};
+    static const QHash<QString, Qt::Key> keys{{"Left", Qt::Key_Left},
+                                              {"Right", Qt::Key_Right},
+                                              {"Up", Qt::Key_Up},
+                                              {"Down", Qt::Key_Down},
+                                              {"Home", Qt::Key_Home},
+                                              {"End", Qt::Key_End},
+                                              {"PgUp", Qt::Key_PageUp},
+                                              {"PgDn", Qt::Key_PageDown},
+                                              {"1", Qt::Key_1},
+                                              {"2", Qt::Key_2},
+                                              {"3", Qt::Key_3},
+                                              {"Esc", Qt::Key_Escape},
+                                              {"Tab", Qt::Key_Tab},
+                                              {"Backtab", Qt::Key_Backtab},
+                                              {"]", Qt::Key_BracketRight},
+                                              {"[", Qt::Key_BracketLeft},
+                                              {".", Qt::Key_Period},
+                                              {",", Qt::Key_Comma},
+                                              {"G", Qt::Key_G}};
     if (!keys.contains(name)) {
         qFatal("no key %s", qPrintable(name));
     }
@@ -232,7 +246,180 @@ private slots:
     void spokenTextHasTheUsersSeparator();
     void movesAreToldOnlyWhileSomebodyHears();
     void focusMarkFromTheKeyboardOnly();
+    void jumpsGoToWhatMatters_data();
+    void jumpsGoToWhatMatters();
+    void aJumpWithNowhereToGoSaysSoOnce_data();
+    void aJumpWithNowhereToGoSaysSoOnce();
 };
+
+namespace {
+
+using telvaro::test::crossingsOf;
+using telvaro::test::drawn677;
+using telvaro::test::GridColumns;
+using telvaro::test::turnsOf;
+
+// The first turn of curve k right of column `from` (or the last left of it), worked out
+// from the formulas: (column, peak).
+std::pair<int, bool> turnFrom(int k, int from, bool right) {
+    const auto turns = turnsOf(drawn677(k));
+    std::pair<int, bool> found{-1, false};
+    for (const auto& t : turns) {
+        if (right ? t.first > from : t.first < from) {
+            if (right) {
+                return t;
+            }
+            found = t;
+        }
+    }
+    return found;
+}
+
+// The first column right of `from` (or the last left of it) where another curve crosses
+// curve k, and which curves cross it there.
+std::pair<int, QString> crossingFrom(int k, int from, bool right) {
+    std::map<int, QStringList> at;
+    for (int other = 1; other <= 3; ++other) {
+        if (other != k) {
+            for (int column : crossingsOf(std::min(k, other), std::max(k, other))) {
+                at[column] << QString::number(other);
+            }
+        }
+    }
+    std::pair<int, QString> found{-1, {}};
+    for (const auto& [column, curves] : at) {
+        if (right ? column > from : column < from) {
+            const QString said = (curves.size() > 1 ? "; crosses curves " : "; crosses curve ") +
+                                 curves.join(" and ");
+            if (right) {
+                return {column, said};
+            }
+            found = {column, said};
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+void TestKeyboardCrosshair::jumpsGoToWhatMatters_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("column");   // where the last key leaves the crosshair
+    QTest::addColumn<int>("curve");    // the curve followed then, 0 for none
+    QTest::addColumn<QString>("said"); // how the spoken readout ends
+    const auto [nextTurn, nextIsPeak] = turnFrom(1, 338, true);
+    const auto [previousTurn, previousIsPeak] = turnFrom(1, 338, false);
+    const auto [next3, next3IsPeak] = turnFrom(3, 338, true);
+    QVERIFY(nextTurn > 338 && previousTurn >= 0 && next3 > 338);
+    QTest::newRow("] first: curve 1's next turn from the middle")
+        << "]" << nextTurn << 1 << (nextIsPeak ? "; peak" : "; valley");
+    QTest::newRow("[ first: curve 1's turn before the middle")
+        << "[" << previousTurn << 1 << (previousIsPeak ? "; peak" : "; valley");
+    QTest::newRow("] along a followed curve 3")
+        << "Right 3 ]" << next3 << 3 << (next3IsPeak ? "; peak" : "; valley");
+    const auto [second, secondIsPeak] = turnFrom(1, nextTurn, true);
+    QTest::newRow("] twice") << "] ]" << second << 1 << (secondIsPeak ? "; peak" : "; valley");
+    QTest::newRow("] then [ comes back")
+        << "] ] [" << nextTurn << 1 << (nextIsPeak ? "; peak" : "; valley");
+    const auto [cross, crossSaid] = crossingFrom(1, 338, true);
+    const auto [crossBack, crossBackSaid] = crossingFrom(1, 338, false);
+    const auto [cross3, cross3Said] = crossingFrom(3, 0, true);
+    QVERIFY(cross > 338 && crossBack >= 0 && cross3 > 0);
+    QTest::newRow(". first: curve 1's next crossing") << "." << cross << 1 << crossSaid;
+    QTest::newRow(", first: curve 1's crossing before the middle")
+        << "," << crossBack << 1 << crossBackSaid;
+    QTest::newRow(". along curve 3 from the left edge") << "Home 3 ." << cross3 << 3 << cross3Said;
+    // The vertical grid lines, the edges among them.
+    QTest::newRow("G from the middle line") << "G" << GridColumns[2] << 0 << "";
+    QTest::newRow("Shift+G from the middle line") << "S-G" << GridColumns[0] << 0 << "";
+    QTest::newRow("Shift+G to the left edge") << "S-G S-G" << 0 << 0 << "";
+    QTest::newRow("G to the right edge") << "Right G G" << 676 << 0 << "";
+    QTest::newRow("G keeps a followed curve") << "Right 2 G" << GridColumns[2] << 2 << "";
+    QTest::newRow("G after Home") << "Home G" << GridColumns[0] << 0 << "";
+    QTest::newRow("an arrow after a jump says no more of it")
+        << "] Right" << nextTurn + 1 << 1 << "";
+}
+
+void TestKeyboardCrosshair::jumpsGoToWhatMatters() {
+    QFETCH(QString, keys);
+    QFETCH(int, column);
+    QFETCH(int, curve);
+    QFETCH(QString, said);
+    Stand s;
+    s.plot();
+    QSignalSpy steps(&s.keys, &KeyboardCrosshair::steppedOnCurve);
+    const Picture before = screenPixels(s.pic());
+    s.type(keys);
+    const Picture now = screenPixels(s.pic());
+    const QPoint cross = crosshairOver(before, now);
+    QCOMPARE(cross.x(), column);
+    QVERIFY(now == withCrosshair(before, cross, Yellow));
+    QCOMPARE(s.keys.followedCurve(), curve);
+    const QString x = telvaro::test::said(float(column * 4.0 / 677));
+    QVERIFY2(s.lastSpoken().startsWith("X: " + x + " MHz, Y: "), qPrintable(s.lastSpoken()));
+    const QString following = curve != 0 ? QString("; following curve %1").arg(curve) : QString();
+    QVERIFY2(s.lastSpoken().endsWith(following + said), qPrintable(s.lastSpoken()));
+    if (curve != 0) {
+        // On the curve's sample in that column (where curves cross, another curve's colour
+        // may lie over its pixel), with its step tone asked for.
+        const QString y = telvaro::test::said(drawn677(curve)[std::size_t(column)]);
+        QVERIFY2(s.lastSpoken().contains(" MHz, Y: " + y + " dB; "), qPrintable(s.lastSpoken()));
+        const Colour under = at(before, column, cross.y());
+        QVERIFY(under == CurveColour[1] || under == CurveColour[2] || under == CurveColour[3]);
+        QVERIFY(!steps.isEmpty());
+        QCOMPARE(steps.last().at(0).toInt(), curve);
+        QCOMPARE(steps.last().at(1).toInt(), column);
+    }
+}
+
+void TestKeyboardCrosshair::aJumpWithNowhereToGoSaysSoOnce_data() {
+    QTest::addColumn<bool>("plotted");
+    QTest::addColumn<QString>("keys"); // leave the crosshair where the last jump finds nothing
+    QTest::addColumn<QString>("jump");
+    QTest::addColumn<int>("column"); // where it stays, or -1 for not shown
+    QTest::newRow("G at the right edge") << true << "End"
+                                         << "G" << 676;
+    QTest::newRow("Shift+G at the left edge") << true << "Home"
+                                              << "S-G" << 0;
+    QTest::newRow("] past curve 1's last turn") << true << "End"
+                                                << "]" << 676;
+    QTest::newRow(", before curve 1's first crossing") << true << "Home"
+                                                       << "," << 0;
+    QTest::newRow("] before any plot") << false << ""
+                                       << "]" << -1;
+    QTest::newRow(". before any plot") << false << ""
+                                       << "." << -1;
+}
+
+void TestKeyboardCrosshair::aJumpWithNowhereToGoSaysSoOnce() {
+    QFETCH(bool, plotted);
+    QFETCH(QString, keys);
+    QFETCH(QString, jump);
+    QFETCH(int, column);
+    Stand s;
+    if (plotted) {
+        s.plot();
+    }
+    s.type(keys);
+    const Picture before = screenPixels(s.pic());
+    const qsizetype told = s.spoken.size();
+    QSignalSpy nothing(&s.keys, &KeyboardCrosshair::nothingThere);
+    s.type(jump);
+    QCOMPARE(nothing.size(), 1);
+    // A held key's repeats say nothing more; the next press does.
+    const Key k = keyOf(jump);
+    QKeyEvent repeat(QEvent::KeyPress, k.key, k.modifiers, QString(), true);
+    QApplication::sendEvent(s.widget, &repeat);
+    QCOMPARE(nothing.size(), 1);
+    s.type(jump);
+    QCOMPARE(nothing.size(), 2);
+    QVERIFY(screenPixels(s.pic()) == before);
+    QCOMPARE(s.spoken.size(), told);
+    QCOMPARE(s.keys.shown(), column >= 0);
+    if (column >= 0) {
+        QCOMPARE(s.keys.position().x(), column);
+    }
+}
 
 void TestKeyboardCrosshair::keysMoveTheCrosshair_data() {
     QTest::addColumn<QString>("keys");
@@ -340,33 +527,37 @@ void TestKeyboardCrosshair::firstKeyShowsItAtItsTarget_data() {
     QTest::newRow("End after a plot")
         << true << ""
         << "End" << QPoint(676, 130) << "X: 3.994| Y: 10.343"
-        << "X: 3.994, Y: 10.343; curve 1 16.473, curve 2 21.342, curve 3 15.161" << 0;
+        << "X: 3.994 MHz, Y: 10.343 dB; curve 1 16.473, curve 2 21.342, curve 3 15.161" << 0;
     QTest::newRow("2 the first time: curve 2 in the middle column")
         << true << ""
         << "2" << QPoint(338, 204) << "X: 1.997| Y: 4.081"
-        << "X: 1.997, Y: 4.081; curve 1 4.838, curve 2 4.081, curve 3 3.453; following curve 2"
+        << "X: 1.997 MHz, Y: 4.081 dB; curve 1 4.838, curve 2 4.081, curve 3 3.453; following "
+           "curve 2"
         << 2;
     QTest::newRow("1 where it was left, at curve 1's minimum")
         << true << "Home S-Right x8 Right x4 Esc"
         << "1" << QPoint(84, 260) << "X: 0.496| Y: -0.74"
-        << "X: 0.496, Y: -0.74; curve 1 -0.74, curve 2 0.503, curve 3 0.41; following curve 1" << 1;
+        << "X: 0.496 MHz, Y: -0.74 dB; curve 1 -0.74, curve 2 0.503, curve 3 0.41; following curve "
+           "1"
+        << 1;
     QTest::newRow("1 at the left edge: whole numbers")
         << true << "Home Esc"
         << "1" << QPoint(0, 240) << "X: 0.| Y: 1."
-        << "X: 0, Y: 1; curve 1 1, curve 2 0, curve 3 0; following curve 1" << 1;
+        << "X: 0 MHz, Y: 1 dB; curve 1 1, curve 2 0, curve 3 0; following curve 1" << 1;
     QTest::newRow("3 at the left edge")
         << true << "Home Esc"
         << "3" << QPoint(0, 252) << "X: 0.| Y: 0."
-        << "X: 0, Y: 0; curve 1 1, curve 2 0, curve 3 0; following curve 3" << 3;
+        << "X: 0 MHz, Y: 0 dB; curve 1 1, curve 2 0, curve 3 0; following curve 3" << 3;
     QTest::newRow("2 after following curve 1 there and Escape")
         << true << "Right 1 Esc"
         << "2" << QPoint(338, 204) << "X: 1.997| Y: 4.081"
-        << "X: 1.997, Y: 4.081; curve 1 4.838, curve 2 4.081, curve 3 3.453; following curve 2"
+        << "X: 1.997 MHz, Y: 4.081 dB; curve 1 4.838, curve 2 4.081, curve 3 3.453; following "
+           "curve 2"
         << 2;
     QTest::newRow("Home after following curve 2: the row it was left in, no curve")
         << true << "Right 2 Esc"
         << "Home" << QPoint(0, 204) << "X: 0.| Y: 4.083"
-        << "X: 0, Y: 4.083; curve 1 1, curve 2 0, curve 3 0" << 0;
+        << "X: 0 MHz, Y: 4.083 dB; curve 1 1, curve 2 0, curve 3 0" << 0;
 }
 
 void TestKeyboardCrosshair::firstKeyShowsItAtItsTarget() {
@@ -460,44 +651,53 @@ void TestKeyboardCrosshair::snapsOntoTheTracedSample_data() {
     QTest::addColumn<int>("column"); // of the vertical line
     QTest::addColumn<QString>("yReadout");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("curve 2 in the middle")
-        << "Right 2" << 2 << 338 << " Y: 4.081"
-        << "X: 1.997, Y: 4.081; curve 1 4.838, curve 2 4.081, curve 3 3.453; following curve 2";
+    QTest::newRow("curve 2 in the middle") << "Right 2" << 2 << 338 << " Y: 4.081"
+                                           << "X: 1.997 MHz, Y: 4.081 dB; curve 1 4.838, curve 2 "
+                                              "4.081, curve 3 3.453; following curve 2";
     QTest::newRow("then five to the left, still on curve 2")
         << "Right 2 Left x5" << 2 << 333 << " Y: 3.884"
-        << "X: 1.968, Y: 3.884; curve 1 4.61, curve 2 3.884, curve 3 3.196; following curve 2";
+        << "X: 1.968 MHz, Y: 3.884 dB; curve 1 4.61, curve 2 3.884, curve 3 3.196; following curve "
+           "2";
     QTest::newRow("Shift+Right follows too")
         << "Right 3 S-Left x3 S-Right" << 3 << 318 << " Y: 2.582"
-        << "X: 1.879, Y: 2.582; curve 1 3.818, curve 2 3.317, curve 3 2.582; following curve 3";
+        << "X: 1.879 MHz, Y: 2.582 dB; curve 1 3.818, curve 2 3.317, curve 3 2.582; following "
+           "curve 3";
     QTest::newRow("curve 1 at its minimum, sample 84")
         << "Home Home S-Right x8 Right x4 1" << 1 << 84 << " Y: -0.74"
-        << "X: 0.496, Y: -0.74; curve 1 -0.74, curve 2 0.503, curve 3 0.41; following curve 1";
+        << "X: 0.496 MHz, Y: -0.74 dB; curve 1 -0.74, curve 2 0.503, curve 3 0.41; following curve "
+           "1";
     QTest::newRow("curve 2 at its maximum, the last column")
         << "End End 2" << 2 << 676 << " Y: 21.342"
-        << "X: 3.994, Y: 21.342; curve 1 16.473, curve 2 21.342, curve 3 15.161; following curve 2";
+        << "X: 3.994 MHz, Y: 21.342 dB; curve 1 16.473, curve 2 21.342, curve 3 15.161; following "
+           "curve 2";
     QTest::newRow("curve 1 followed to End: its first sample in the last column")
         << "Home Home 1 End" << 1 << 676 << " Y: 16.473"
-        << "X: 3.994, Y: 16.473; curve 1 16.473, curve 2 21.342, curve 3 15.161; following curve 1";
+        << "X: 3.994 MHz, Y: 16.473 dB; curve 1 16.473, curve 2 21.342, curve 3 15.161; following "
+           "curve 1";
     QTest::newRow("curve 3 at the left edge")
         << "Home Home 3" << 3 << 0 << " Y: 0."
-        << "X: 0, Y: 0; curve 1 1, curve 2 0, curve 3 0; following curve 3";
+        << "X: 0 MHz, Y: 0 dB; curve 1 1, curve 2 0, curve 3 0; following curve 3";
     QTest::newRow("from curve 3 to curve 1 in the same column")
         << "Home Home Right 3 1" << 1 << 1 << " Y: 0.999"
-        << "X: 0.006, Y: 0.999; curve 1 0.999, curve 2 0.007, curve 3 0.035; following curve 1";
+        << "X: 0.006 MHz, Y: 0.999 dB; curve 1 0.999, curve 2 0.007, curve 3 0.035; following "
+           "curve 1";
     // Up and Down leave the curve from the row its value lies in (204 for 4.081).
-    QTest::newRow("Up ends following") << "Right 2 Up" << 0 << 338 << " Y: 4.167"
-                                       << "X: 1.997, Y: 4.167; curve 1 4.838, curve 2 4.081, "
-                                          "curve 3 3.453";
-    QTest::newRow("Down ends following") << "Right 2 Down" << 0 << 338 << " Y: 3.998"
-                                         << "X: 1.997, Y: 3.998; curve 1 4.838, curve 2 4.081, "
-                                            "curve 3 3.453";
+    QTest::newRow("Up ends following")
+        << "Right 2 Up" << 0 << 338 << " Y: 4.167"
+        << "X: 1.997 MHz, Y: 4.167 dB; curve 1 4.838, curve 2 4.081, "
+           "curve 3 3.453";
+    QTest::newRow("Down ends following")
+        << "Right 2 Down" << 0 << 338 << " Y: 3.998"
+        << "X: 1.997 MHz, Y: 3.998 dB; curve 1 4.838, curve 2 4.081, "
+           "curve 3 3.453";
     QTest::newRow("Page Up ends following") << "Right 2 PgUp Left" << 0 << 337 << " Y: 21.342"
-                                            << "X: 1.991, Y: 21.342; curve 1 4.795, curve 2 "
+                                            << "X: 1.991 MHz, Y: 21.342 dB; curve 1 4.795, curve 2 "
                                                "4.041, curve 3 3.4";
     // Shown again after Escape at the pixel it was left on, row 204, whose top edge is 4.083.
-    QTest::newRow("Escape ends following") << "Right 2 Esc Left" << 0 << 338 << " Y: 4.083"
-                                           << "X: 1.997, Y: 4.083; curve 1 4.838, curve 2 4.081, "
-                                              "curve 3 3.453";
+    QTest::newRow("Escape ends following")
+        << "Right 2 Esc Left" << 0 << 338 << " Y: 4.083"
+        << "X: 1.997 MHz, Y: 4.083 dB; curve 1 4.838, curve 2 4.081, "
+           "curve 3 3.453";
 }
 
 void TestKeyboardCrosshair::snapsOntoTheTracedSample() {
@@ -537,9 +737,10 @@ void TestKeyboardCrosshair::hiddenCurveKeyDoesNothing() {
     QVERIFY(screenPixels(s.pic()) == shown);
     QCOMPARE(s.keys.followedCurve(), 0);
     // Without curve 2 the y range is the other two's, -0.74 to 16.47: y at row 130 is 7.899.
-    QCOMPARE(s.lastSpoken(), "X: 1.997, Y: 7.899; curve 1 4.838, curve 3 3.453");
+    QCOMPARE(s.lastSpoken(), "X: 1.997 MHz, Y: 7.899 dB; curve 1 4.838, curve 3 3.453");
     s.type("1");
-    QCOMPARE(s.lastSpoken(), "X: 1.997, Y: 4.838; curve 1 4.838, curve 3 3.453; following curve 1");
+    QCOMPARE(s.lastSpoken(),
+             "X: 1.997 MHz, Y: 4.838 dB; curve 1 4.838, curve 3 3.453; following curve 1");
 }
 
 void TestKeyboardCrosshair::curveKeysDoNothingWithoutAPlot() {
@@ -751,7 +952,8 @@ void TestKeyboardCrosshair::movesAreToldOnlyWhileSomebodyHears() {
     QCOMPARE(s.readout(), "X: 2.003| Y: 10.343"); // the labels follow all the same
     heard = true;
     s.type("Left");
-    QCOMPARE(s.lastSpoken(), "X: 1.997, Y: 10.343; curve 1 4.838, curve 2 4.081, curve 3 3.453");
+    QCOMPARE(s.lastSpoken(),
+             "X: 1.997 MHz, Y: 10.343 dB; curve 1 4.838, curve 2 4.081, curve 3 3.453");
     heard = false;
     s.type("Left");
     QCOMPARE(s.spoken.size(), 1);
@@ -765,12 +967,13 @@ void TestKeyboardCrosshair::spokenTextHasTheUsersSeparator() {
     Stand s;
     s.plot();
     s.type("Right 2");
-    QCOMPARE(s.lastSpoken(),
-             "X: 1,997, Y: 4,081; curve 1 4,838, curve 2 4,081, curve 3 3,453; following curve 2");
+    QCOMPARE(s.lastSpoken(), "X: 1,997 MHz, Y: 4,081 dB; curve 1 4,838, curve 2 4,081, curve 3 "
+                             "3,453; following curve 2");
     QCOMPARE(s.readout(), "X: 1,997| Y: 4,081");
     // Whole numbers are said without the separator, and shown with it.
     s.type("Home 1");
-    QCOMPARE(s.lastSpoken(), "X: 0, Y: 1; curve 1 1, curve 2 0, curve 3 0; following curve 1");
+    QCOMPARE(s.lastSpoken(),
+             "X: 0 MHz, Y: 1 dB; curve 1 1, curve 2 0, curve 3 0; following curve 1");
     QCOMPARE(s.readout(), "X: 0,| Y: 1,");
 }
 
