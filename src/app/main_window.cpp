@@ -11,7 +11,9 @@
 #include "app/readout_label.h"
 #include "commands/commands.h"
 #include "commands/copy_out.h"
+#include "desktop/focus_ring.h"
 #include "desktop/frame_watch.h"
+#include "desktop/own_look.h"
 #include "desktop/panel_style.h"
 #include "interact/curve_sound.h"
 #include "interact/key_filter.h"
@@ -20,6 +22,7 @@
 #include "surface/surface_widget.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCursor>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -41,6 +44,10 @@ namespace telvaro {
 namespace {
 
 constexpr int PlotBorder = 2; // pixels of the plot area's sunken frame on each side
+
+// The focus ring and the plot area's focus mark in the legacy look: black, 11.5:1 on the
+// panel and 18.1:1 on the plot area's ground, where the selection blue was 2.0:1 on the panel.
+constexpr QRgb LegacyFocusColour = qRgb(0, 0, 0);
 
 int px(int twips) {
     return twips / TwipsPerPixel;
@@ -106,6 +113,10 @@ frmMain::frmMain(QWidget* parent)
     }
     applyTabOrder();
     wire();
+    // The plot area shows its own mark on its frame; every other Tab stop gets the ring.
+    picDiagram_->setProperty("ownFocusMark", true);
+    focusRing_ = new FocusRing(this);
+    applyLook(std::nullopt);
 }
 
 frmMain::~frmMain() {
@@ -322,13 +333,127 @@ void frmMain::wire() {
         [this](std::int16_t index, Colour c) {
             QLineEdit* field = txtPar_.at(std::size_t(index));
             QPalette p = field->palette();
-            p.setColor(QPalette::Base, qcolour(c));
+            // The high-contrast look has a resting ground and a tint of its own.
+            QColor shown = qcolour(c);
+            if (look_) {
+                shown = QColor::fromRgb(c == FieldFocusTint ? look_->fieldFocus : look_->back);
+            }
+            p.setColor(QPalette::Base, shown);
             field->setPalette(p);
         },
         this);
     for (std::size_t i = 0; i < txtPar_.size(); ++i) {
         fields_->watch(txtPar_[i], std::int16_t(i));
     }
+}
+
+void frmMain::applyLook(const std::optional<HighContrastLook>& look) {
+    look_ = look;
+    const FormSpec form;
+    const Colour back = look ? Colour(look->back & 0xffffffu) : form.backColor;
+    const Colour windowText = look ? Colour(look->text & 0xffffffu) : form.foreColor;
+    // Qt's own drawing (buttons, the fields' text, option buttons, menus) first, so that what
+    // each control sets of its own below resolves against it.
+    QApplication::setPalette(look ? look->palette() : LightPalette());
+    setColours(this, back, windowText);
+    for (const ControlSpec& c : FormLayout()) {
+        QWidget* w = control(ObjectName(c));
+        switch (c.look) {
+        case Look::Panel:
+        case Look::PanelLabel:
+        case Look::AxisTitle:
+            setColours(w, look ? back : colours::Panel, look ? windowText : colours::Navy);
+            break;
+        case Look::Readout:
+            setColours(w, look ? back : colours::Panel, look ? windowText : colours::ReadoutText);
+            break;
+        default:
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < txtPar_.size(); ++i) {
+        const bool tinted = fields_->tinted() == std::optional<std::int16_t>(std::int16_t(i));
+        QPalette p = txtPar_[i]->palette();
+        const Colour legacy = tinted ? FieldFocusTint : FieldRestingColour;
+        p.setColor(QPalette::Base, look ? QColor::fromRgb(tinted ? look->fieldFocus : look->back)
+                                        : qcolour(legacy));
+        txtPar_[i]->setPalette(p);
+    }
+    focusRing_->setColour(look ? look->focusRing : LegacyFocusColour);
+    {
+        // The plot area's frame: in the high-contrast look a grey that both its ground and
+        // its focus mark stand 3:1 or more against, so the mark is seen to come and go.
+        QPalette p = QApplication::palette();
+        p.setColor(QPalette::Active, QPalette::Highlight,
+                   QColor::fromRgb(look ? look->focusRing : LegacyFocusColour));
+        if (look) {
+            const QColor frame = QColor::fromRgb(look->plotFrame);
+            for (QPalette::ColorRole role : {QPalette::Light, QPalette::Midlight, QPalette::Mid,
+                                             QPalette::Dark, QPalette::Shadow}) {
+                p.setColor(role, frame);
+            }
+        }
+        picDiagram_->setPalette(p);
+    }
+
+    applyPlotLook();
+    const auto width = settings_.curveWidth;
+
+    // The surfaces in the new ground, and what stood on them drawn again.
+    Surface& window = windowSurface();
+    Surface& plot = plotSurface();
+    if (window.BackColor() == back && plot.BackColor() == (look ? back : colours::PlotBack) &&
+        !activated_) {
+        return; // nothing drawn yet, and the grounds are right: the first look of a new window
+    }
+    window.SetForeColor(windowText);
+    window.SetBackColor(back);
+    plot.SetForeColor(look ? windowText : colours::WindowText);
+    RestyleCrosshair(*crosshair_, [&] {
+        plot.SetBackColor(look ? back : colours::PlotBack);
+        // The grid and the ticks take the look's line width too (the curves set their own).
+        plot.SetDrawWidth(width);
+        if (!activated_) {
+            return; // the grid comes with the first activation
+        }
+        if (keyboardCrosshair_->traced()) {
+            cmdPlot_Click(window, plot, settings_);
+        } else {
+            cmdClear_Click(window, plot, settings_);
+        }
+    });
+}
+
+void frmMain::applyPlotLook() {
+    // The legacy colours and styles are the plot defaults.
+    const std::optional<HighContrastLook>& look = look_;
+    PlotSettings legacy;
+    AssignPlotDefaults(legacy);
+    for (int k = 1; k <= 3; ++k) {
+        settings_.curveColour[k] =
+            look ? Colour(look->curves[std::size_t(k - 1)] & 0xffffffu) : legacy.curveColour[k];
+        settings_.curveStyle[k] = std::nullopt;
+        if (look) {
+            switch (look->dashes[std::size_t(k - 1)]) {
+            case CurveDash::Dash:
+                settings_.curveStyle[k] = DrawStyle::Dash;
+                break;
+            case CurveDash::DashDot:
+                settings_.curveStyle[k] = DrawStyle::DashDot;
+                break;
+            case CurveDash::DashDotDot:
+                settings_.curveStyle[k] = DrawStyle::DashDotDot;
+                break;
+            }
+        }
+    }
+    const auto width = std::int16_t(look ? look->lineWidth : 1);
+    settings_.curveWidth = width;
+    settings_.axisColour = look ? Colour(look->axis & 0xffffffu) : legacy.axisColour;
+    settings_.gridColour = look ? Colour(look->grid & 0xffffffu) : legacy.gridColour;
+    settings_.cursorColour = look ? Colour(look->crosshairXor & 0xffffffu) : legacy.cursorColour;
+    settings_.cursorStyle = look ? DrawStyle::Solid : legacy.cursorStyle;
+    settings_.cursorWidth = look ? std::optional<std::int16_t>(width) : std::nullopt;
 }
 
 void frmMain::Move(float left, float top, float width, float height) {
@@ -346,6 +471,7 @@ void frmMain::Move(float left, float top, float width, float height) {
 void frmMain::Load() {
     Place(surroundings());
     AssignPlotDefaults(settings_);
+    applyPlotLook(); // the defaults are the legacy look's
     txtPar_[0]->setFocus(Qt::OtherFocusReason);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/placement.h"
+#include "desktop/look.h"
 #include "interact/crosshair.h"
 #include "interact/keyboard_crosshair.h"
 #include "plot/plot_settings.h"
@@ -24,6 +25,7 @@ class QPushButton;
 namespace telvaro {
 
 class CurveSound;
+class FocusRing;
 class FrameWatch;
 class ParameterFields;
 class PlotCopy;
@@ -65,6 +67,14 @@ public:
     // The plot area heard: Space plays a curve, steps along one sound its samples.
     CurveSound* curveSound() const { return curveSound_; }
 
+    // Wears the high-contrast look, or the legacy look for none: every colour and line style
+    // of the window, its controls and the plot area, which is drawn again as it stood (the
+    // diagram or the empty grid, the crosshair where it was); the fields keep their text.
+    void applyLook(const std::optional<HighContrastLook>& look);
+    const std::optional<HighContrastLook>& look() const { return look_; }
+    // The ring round the control that has the keyboard focus (the plot area marks its own).
+    FocusRing* focusRing() const { return focusRing_; }
+
     // Moves and sizes the window's outer rectangle, in twips from the primary monitor's
     // top-left corner.
     void Move(float left, float top, float width, float height);
@@ -84,6 +94,7 @@ protected:
 private:
     QWidget* build(const ControlSpec& c);
     void applyTabOrder();
+    void applyPlotLook();
     void wire();
     void Activate();
     // Gives the window the cursor of the control under the pointer, as Qt does when the
@@ -108,6 +119,8 @@ private:
     PlotCopy* plotCopy_ = nullptr;
     CurveSound* curveSound_ = nullptr;
     ParameterFields* fields_ = nullptr;
+    FocusRing* focusRing_ = nullptr;
+    std::optional<HighContrastLook> look_;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;
     FrameWatch* frameWatch_ = nullptr; // until the window is placed with its frame

@@ -78,10 +78,10 @@ struct Stepper {
 
 // A one-pixel pen on a one-to-one raster, kept small so that everything lives in registers.
 template <DrawMode Mode>
-void thinLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, bool dotted,
+void thinLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, DrawStyle style,
               Colour colour) {
     for (Stepper s(x1, y1, x2, y2);; s.next()) {
-        if (!dotted || DeviceGrid::dotIsOn(xMajor ? s.x : s.y, 1)) {
+        if (style == DrawStyle::Solid || DeviceGrid::styleIsOn(style, xMajor ? s.x : s.y, 1)) {
             writeTarget(t, qsizetype(s.y) * t.stride + s.x, colour, Mode);
         }
         if (s.atEnd()) {
@@ -112,7 +112,7 @@ QRect deviceLine(const Raster& r, int x1, int y1, int x2, int y2, bool xMajor, c
         band(across, from, to);
         const int runFrom = g.at(along), runTo = g.at(along + 1);
         for (int d = runFrom; d < runTo; ++d) {
-            if (pen.dotted && !g.dotIsOn(d)) {
+            if (pen.style != DrawStyle::Solid && !g.styleIsOn(pen.style, d)) {
                 continue;
             }
             for (int b = from; b < to; ++b) {
@@ -174,9 +174,9 @@ QRect DrawLine(const Raster& r, double px1, double py1, double px2, double py2,
     if (pen.width <= 1 && r.grid.ratio == 1.0) {
         // The curves' case: one pixel per step, and the end points already lie inside.
         if (pen.mode == DrawMode::XorPen) {
-            thinLine<DrawMode::XorPen>(r.target, x1, y1, x2, y2, xMajor, pen.dotted, pen.colour);
+            thinLine<DrawMode::XorPen>(r.target, x1, y1, x2, y2, xMajor, pen.style, pen.colour);
         } else {
-            thinLine<DrawMode::CopyPen>(r.target, x1, y1, x2, y2, xMajor, pen.dotted, pen.colour);
+            thinLine<DrawMode::CopyPen>(r.target, x1, y1, x2, y2, xMajor, pen.style, pen.colour);
         }
         return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                      QPoint(std::max(x1, x2), std::max(y1, y2)));
