@@ -20,13 +20,16 @@ build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugi
 # into a manual page. The Debian package is built with debhelper, its second build in a
 # locale of its own (locales), its autopkgtest run (autopkgtest; xauth for xvfb-run) and
 # the window found in sway's tree (jq). The curve heard plays on a PulseAudio of the
-# tests' own, recorded with parec.
+# tests' own, recorded with parec. The high-contrast look is asked for by an XSETTINGS
+# manager (xsettingsd) and by GNOME's setting on a schema the test compiles itself
+# (glib-compile-schemas and gsettings, libglib2.0-bin).
 test_pkgs=(xvfb xdotool desktop-file-utils openbox mutter xfwm4 kwin-x11 kwin-style-breeze
            fluxbox metacity x11-xserver-utils
            x11-utils xclip libx11-data lintian dpkg-dev appstream at-spi2-core python3-pyatspi
            dbus-daemon qt6-gtk-platformtheme qt6ct orca speech-dispatcher
            speech-dispatcher-espeak-ng espeak-ng help2man qt6-wayland sway grim
-           debhelper locales autopkgtest xauth jq pulseaudio pulseaudio-utils)
+           debhelper locales autopkgtest xauth jq pulseaudio pulseaudio-utils
+           xsettingsd libglib2.0-bin)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;

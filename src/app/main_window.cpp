@@ -11,6 +11,7 @@
 #include "app/readout_label.h"
 #include "commands/commands.h"
 #include "commands/copy_out.h"
+#include "desktop/contrast_style.h"
 #include "desktop/focus_ring.h"
 #include "desktop/frame_watch.h"
 #include "desktop/own_look.h"
@@ -355,6 +356,13 @@ void frmMain::applyLook(const std::optional<HighContrastLook>& look) {
     // Qt's own drawing (buttons, the fields' text, option buttons, menus) first, so that what
     // each control sets of its own below resolves against it.
     QApplication::setPalette(look ? look->palette() : LightPalette());
+    // Fusion itself in the legacy look; its edges in the text colour in the other.
+    const bool contrastStyled = qobject_cast<ContrastStyle*>(QApplication::style()) != nullptr;
+    if (look && !contrastStyled) {
+        QApplication::setStyle(new ContrastStyle);
+    } else if (!look && contrastStyled) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    }
     setColours(this, back, windowText);
     for (const ControlSpec& c : FormLayout()) {
         QWidget* w = control(ObjectName(c));
@@ -363,6 +371,17 @@ void frmMain::applyLook(const std::optional<HighContrastLook>& look) {
         case Look::PanelLabel:
         case Look::AxisTitle:
             setColours(w, look ? back : colours::Panel, look ? windowText : colours::Navy);
+            if (c.kind == Kind::Frame) {
+                // A frame's etched line: in the high-contrast look the frames' grey, which a
+                // focus ring drawn across it still stands 3:1 against.
+                QPalette p = w->palette();
+                const QPalette app = QApplication::palette();
+                p.setColor(QPalette::Light,
+                           look ? QColor::fromRgb(look->back) : app.color(QPalette::Light));
+                p.setColor(QPalette::Dark,
+                           look ? QColor::fromRgb(look->plotFrame) : app.color(QPalette::Dark));
+                w->setPalette(p);
+            }
             break;
         case Look::Readout:
             setColours(w, look ? back : colours::Panel, look ? windowText : colours::ReadoutText);

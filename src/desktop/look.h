@@ -37,8 +37,9 @@ struct HighContrastLook {
     // curve itself, so a crossing is seen on every curve.
     QRgb crosshairXor = 0;
     QRgb focusRing = 0; // 3:1 or more on back
-    // The plot area's frame, where its focus mark (focusRing) goes: 3:1 or more on back and
-    // against focusRing, so the mark is seen to come and go.
+    // The plot area's frame, where its focus mark (focusRing) goes, and the panels' etched
+    // lines, which a ring may cross: 3:1 or more on back and against focusRing, so the mark
+    // is seen to come and go and a ring is seen across a line.
     QRgb plotFrame = 0;
 
     // A palette for Qt's own drawing (buttons, fields, option buttons, menus) in these colours.
