@@ -39,6 +39,8 @@ rows = [
     ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMove", None),
     ("BM_CrosshairKeyMove/heard:1", "BM_CrosshairMoveAlongCurve", None),
     ("BM_CopyThousandTimes/iterations:1000", "BM_PlotCommand/ratio%:100", None),
+    ("BM_PlotCommandLook/hc:1", "BM_PlotCommandLook/hc:0", 1.2),
+    ("BM_CrosshairMoveLook/hc:1", "BM_CrosshairMoveLook/hc:0", 1.2),
 ]
 missing = sorted({n for row in rows for n in row[:2] if n} - medians.keys())
 if missing:

@@ -8,6 +8,7 @@
 #include "app/layout.h"
 #include "app/placement.h"
 #include "app/plot_copy.h"
+#include "app/plot_look.h"
 #include "app/readout_label.h"
 #include "commands/commands.h"
 #include "commands/copy_out.h"
@@ -416,22 +417,18 @@ void frmMain::applyLook(const std::optional<HighContrastLook>& look) {
     }
 
     applyPlotLook();
-    const auto width = settings_.curveWidth;
 
     // The surfaces in the new ground, and what stood on them drawn again.
     Surface& window = windowSurface();
     Surface& plot = plotSurface();
-    if (window.BackColor() == back && plot.BackColor() == (look ? back : colours::PlotBack) &&
-        !activated_) {
+    if (window.BackColor() == back && plot.BackColor() == PlotGround(look) && !activated_) {
         return; // nothing drawn yet, and the grounds are right: the first look of a new window
     }
     window.SetForeColor(windowText);
     window.SetBackColor(back);
     plot.SetForeColor(look ? windowText : colours::WindowText);
     RestyleCrosshair(*crosshair_, [&] {
-        plot.SetBackColor(look ? back : colours::PlotBack);
-        // The grid and the ticks take the look's line width too (the curves set their own).
-        plot.SetDrawWidth(width);
+        plot.SetBackColor(PlotGround(look));
         if (!activated_) {
             return; // the grid comes with the first activation
         }
@@ -444,35 +441,7 @@ void frmMain::applyLook(const std::optional<HighContrastLook>& look) {
 }
 
 void frmMain::applyPlotLook() {
-    // The legacy colours and styles are the plot defaults.
-    const std::optional<HighContrastLook>& look = look_;
-    PlotSettings legacy;
-    AssignPlotDefaults(legacy);
-    for (int k = 1; k <= 3; ++k) {
-        settings_.curveColour[k] =
-            look ? Colour(look->curves[std::size_t(k - 1)] & 0xffffffu) : legacy.curveColour[k];
-        settings_.curveStyle[k] = std::nullopt;
-        if (look) {
-            switch (look->dashes[std::size_t(k - 1)]) {
-            case CurveDash::Dash:
-                settings_.curveStyle[k] = DrawStyle::Dash;
-                break;
-            case CurveDash::DashDot:
-                settings_.curveStyle[k] = DrawStyle::DashDot;
-                break;
-            case CurveDash::DashDotDot:
-                settings_.curveStyle[k] = DrawStyle::DashDotDot;
-                break;
-            }
-        }
-    }
-    const auto width = std::int16_t(look ? look->lineWidth : 1);
-    settings_.curveWidth = width;
-    settings_.axisColour = look ? Colour(look->axis & 0xffffffu) : legacy.axisColour;
-    settings_.gridColour = look ? Colour(look->grid & 0xffffffu) : legacy.gridColour;
-    settings_.cursorColour = look ? Colour(look->crosshairXor & 0xffffffu) : legacy.cursorColour;
-    settings_.cursorStyle = look ? DrawStyle::Solid : legacy.cursorStyle;
-    settings_.cursorWidth = look ? std::optional<std::int16_t>(width) : std::nullopt;
+    WearPlotLook(settings_, look_);
 }
 
 void frmMain::Move(float left, float top, float width, float height) {

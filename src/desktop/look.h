@@ -32,9 +32,9 @@ struct HighContrastLook {
     int lineWidth = 2; // curves, grid, ticks and crosshair, in logical pixels
     QRgb grid = 0;     // 3:1 or more on back
     QRgb axis = 0;     // the tick marks: as the text
-    // The crosshair's XOR pen, solid: back XOR it is 3:1 or more on back, and every curve
-    // XOR it (the pixels where the crosshair crosses that curve) 3:1 or more against the
-    // curve itself, so a crossing is seen on every curve.
+    // The crosshair's XOR pen, solid where the legacy look's is dotted: back XOR it is 3:1 or more
+    // on back, and every curve XOR it (the pixels where the crosshair crosses that curve) 3:1 or
+    // more against the curve itself, so a crossing is seen on every curve.
     QRgb crosshairXor = 0;
     QRgb focusRing = 0; // 3:1 or more on back
     // The plot area's frame, where its focus mark (focusRing) goes, and the panels' etched

@@ -33,6 +33,7 @@ void PlotCurves(Surface& picDiagram, const PlotSettings& settings, const double&
         }
         picDiagram.Polyline(xs, ys);
     }
+    picDiagram.SetDrawWidth(1); // what comes after (the grid, the ticks) is drawn thin
 }
 
 } // namespace telvaro

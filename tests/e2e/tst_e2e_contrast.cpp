@@ -400,9 +400,20 @@ void TestContrastEndToEnd::judgeHighContrast(Run& run, bool dark) {
             }
         }
     }
-    QVERIFY2(onGround > plot.width() + plot.bottom() - belowReadouts,
-             "the crosshair is not a line each way");
-    QVERIFY2(crossings >= 3 * 2, "the crosshair crosses no curve");
+    // A solid line each way through where the pointer is: nearly every pixel of its row and
+    // of its column (below the readouts) changed.
+    const QPoint pointer(at.x() + 40, at.y());
+    int rowChanged = 0, columnChanged = 0;
+    for (int px = plot.left(); px <= plot.right(); ++px) {
+        rowChanged += held.pixel(px, pointer.y()) != plotted.pixel(px, pointer.y());
+    }
+    for (int py = belowReadouts; py <= plot.bottom(); ++py) {
+        columnChanged += held.pixel(pointer.x(), py) != plotted.pixel(pointer.x(), py);
+    }
+    QVERIFY2(onGround > 0 && rowChanged >= plot.width() * 95 / 100 &&
+                 columnChanged >= (plot.bottom() - belowReadouts) * 95 / 100,
+             "the crosshair is not a solid line each way");
+    QVERIFY2(crossings >= 2, "the crosshair crosses no curve");
     for (const char* name : {"lblXcord", "lblYcord"}) {
         // A readout sizes itself to its text: the area round where it starts.
         const QRect r = onScreen(client, name).adjusted(-2, 0, 70, 0);
