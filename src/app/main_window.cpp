@@ -350,13 +350,21 @@ void frmMain::wire() {
 }
 
 void frmMain::applyLook(const std::optional<HighContrastLook>& look) {
+    if (lookApplied_ && look == look_) {
+        return; // every setting below would stay as it is, but for the palette events
+    }
+    lookApplied_ = true;
     look_ = look;
     const FormSpec form;
     const Colour back = look ? Colour(look->back & 0xffffffu) : form.backColor;
     const Colour windowText = look ? Colour(look->text & 0xffffffu) : form.foreColor;
     // Qt's own drawing (buttons, the fields' text, option buttons, menus) first, so that what
     // each control sets of its own below resolves against it.
-    QApplication::setPalette(look ? look->palette() : LightPalette());
+    // Set only when it changes: a new application palette is told to every widget.
+    if (const QPalette wanted = look ? look->palette() : LightPalette();
+        QApplication::palette() != wanted) {
+        QApplication::setPalette(wanted);
+    }
     // Fusion itself in the legacy look; its edges in the text colour in the other.
     const bool contrastStyled = qobject_cast<ContrastStyle*>(QApplication::style()) != nullptr;
     if (look && !contrastStyled) {

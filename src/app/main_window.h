@@ -121,6 +121,7 @@ private:
     ParameterFields* fields_ = nullptr;
     FocusRing* focusRing_ = nullptr;
     std::optional<HighContrastLook> look_;
+    bool lookApplied_ = false;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;
     FrameWatch* frameWatch_ = nullptr; // until the window is placed with its frame

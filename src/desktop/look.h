@@ -42,6 +42,8 @@ struct HighContrastLook {
     // is seen to come and go and a ring is seen across a line.
     QRgb plotFrame = 0;
 
+    bool operator==(const HighContrastLook&) const = default;
+
     // A palette for Qt's own drawing (buttons, fields, option buttons, menus) in these colours.
     QPalette palette() const;
 };
