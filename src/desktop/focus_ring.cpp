@@ -73,9 +73,6 @@ bool withinWindow(const QWidget* w, const QWidget* window) {
 
 FocusRing::FocusRing(QWidget* window)
     : QFocusFrame(window), window_(window), colour_(qRgb(0, 0, 0)) {
-    auto* style = new RingStyle;
-    style->setParent(this);
-    setStyle(style);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide(); // until a control is ringed
@@ -105,6 +102,12 @@ void FocusRing::follow(QWidget* now) {
     }
     const bool ring =
         fromKeyboard_ && withinWindow(now, window_) && !now->property("ownFocusMark").toBool();
+    if (ring && !style_) {
+        // Made when first wanted: a style is a Fusion of its own, nothing a start-up needs.
+        style_ = new RingStyle;
+        style_->setParent(this);
+        setStyle(style_);
+    }
     setWidget(ring ? now : nullptr);
 }
 

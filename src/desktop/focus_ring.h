@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRgb>
 
+class QStyle;
+
 namespace telvaro {
 
 class FocusRing : public QFocusFrame {
@@ -38,6 +40,7 @@ private:
     QPointer<QWidget> window_;
     QRgb colour_;
     QObject* input_ = nullptr;
+    QStyle* style_ = nullptr;   // the ring's margins and mask, once a control is ringed
     bool fromKeyboard_ = false; // the last input was a key, not a mouse button
 };
 

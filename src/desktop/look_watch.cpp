@@ -39,12 +39,6 @@ xcb_connection_t* qtConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name) {
-    const Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, std::uint16_t(name.size()), name.constData()), nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The screen XSETTINGS managers serve: the one DISPLAY names (":0.1"), else the first.
 int screenNumber() {
     const QString display = qEnvironmentVariable("DISPLAY");
@@ -156,9 +150,19 @@ void LookWatch::findSettingsManager() {
         return;
     }
     if (!selection_) {
-        selection_ = atom(c, "_XSETTINGS_S" + QByteArray::number(screenNumber()));
-        settingsAtom_ = atom(c, "_XSETTINGS_SETTINGS");
-        managerAtom_ = atom(c, "MANAGER");
+        // The three names asked at once: one round trip to the display server.
+        const QByteArray names[] = {"_XSETTINGS_S" + QByteArray::number(screenNumber()),
+                                    "_XSETTINGS_SETTINGS", "MANAGER"};
+        xcb_intern_atom_cookie_t cookies[3];
+        for (int i = 0; i < 3; ++i) {
+            cookies[i] =
+                xcb_intern_atom(c, 0, std::uint16_t(names[i].size()), names[i].constData());
+        }
+        std::uint32_t* atoms[] = {&selection_, &settingsAtom_, &managerAtom_};
+        for (int i = 0; i < 3; ++i) {
+            const Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            *atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        }
         // A manager that starts later announces itself to the root window.
         if (const xcb_window_t root = rootOf(c, screenNumber())) {
             hearAlso(c, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
