@@ -2,6 +2,7 @@
 // next to what the XOR pen saves it: drawing the diagram anew and repainting it.
 #include "annotate/grid.h"
 #include "app/crosshair_wiring.h"
+#include "app/plot_look.h"
 #include "app/readout_label.h"
 #include "interact/crosshair.h"
 #include "interact/keyboard_crosshair.h"
@@ -44,8 +45,10 @@ struct PlotArea {
     Crosshair cross{widget.surface(), settings, {}, {}};
     PaintCounter counter;
 
-    PlotArea() {
+    explicit PlotArea(const std::optional<HighContrastLook>& look = std::nullopt) {
         AssignPlotDefaults(settings);
+        WearPlotLook(settings, look);
+        widget.surface().SetBackColor(PlotGround(look));
         lblXcord->move(237, 2);
         lblYcord->move(401, 2);
         auto caption = [](ReadoutLabel* label) {
@@ -104,6 +107,22 @@ void BM_CrosshairMove(benchmark::State& state) {
     MouseMovesBetween(state, area, x1, y1, x2, y2);
 }
 BENCHMARK(BM_CrosshairMove);
+
+// The same move in the legacy look (hc:0) and the high-contrast one (hc:1), side by side:
+// there the crosshair is solid, over dashed curves two pixels wide.
+void BM_CrosshairMoveLook(benchmark::State& state) {
+    PlotArea area(state.range(0) ? std::optional(MakeHighContrastLook(Ground::Light))
+                                 : std::nullopt);
+    if (!area.shown()) {
+        state.SkipWithError("the plot area was never exposed");
+        return;
+    }
+    Surface& pic = area.widget.surface();
+    const float x1 = float(pic.scaleXFromPixel(200)), y1 = float(pic.scaleYFromPixel(80));
+    const float x2 = float(pic.scaleXFromPixel(420)), y2 = float(pic.scaleYFromPixel(170));
+    MouseMovesBetween(state, area, x1, y1, x2, y2);
+}
+BENCHMARK(BM_CrosshairMoveLook)->Arg(0)->Arg(1)->ArgName("hc");
 
 // The mouse moving as the keyboard benchmark below does, and as the user moves it: mouse
 // events into the plot area, through its signals to the handlers and past the keyboard

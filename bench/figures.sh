@@ -42,6 +42,8 @@ rows = [
     ("BM_ValuesFloor", None, None),
     ("BM_ValuesOpen", "BM_ValuesFloor", None),
     ("BM_ValuesRefresh", "BM_ValuesOpen", None),
+    ("BM_PlotCommandLook/hc:1", "BM_PlotCommandLook/hc:0", 1.2),
+    ("BM_CrosshairMoveLook/hc:1", "BM_CrosshairMoveLook/hc:0", 1.2),
 ]
 missing = sorted({n for row in rows for n in row[:2] if n} - medians.keys())
 if missing:

@@ -23,14 +23,17 @@ build_pkgs=(cmake ninja-build g++ pkgconf libxcb1-dev qt6-base-dev qt6-qpa-plugi
 # the window found in sway's tree (jq). The curve heard plays on a PulseAudio of the
 # tests' own and on a PipeWire of their own (with WirePlumber and its PulseAudio service,
 # as Debian's GNOME plays sound), recorded with parec. The documents' checks (the keys of
-# --help in the manual page and the user guide, the guides' links) are Python scripts.
+# --help in the manual page and the user guide, the guides' links) are Python scripts. The
+# high-contrast look is asked for by an XSETTINGS manager (xsettingsd) and by GNOME's
+# setting on a schema the test compiles itself (glib-compile-schemas and gsettings,
+# libglib2.0-bin).
 test_pkgs=(xvfb xdotool desktop-file-utils openbox mutter xfwm4 kwin-x11 kwin-style-breeze
            fluxbox metacity x11-xserver-utils
            x11-utils xclip libx11-data lintian dpkg-dev appstream at-spi2-core python3-pyatspi
            dbus-daemon qt6-gtk-platformtheme qt6ct orca speech-dispatcher
            speech-dispatcher-espeak-ng espeak-ng help2man qt6-wayland sway grim wl-clipboard
            debhelper locales autopkgtest xauth jq pulseaudio pulseaudio-utils python3
-           pipewire wireplumber pipewire-pulse)
+           pipewire wireplumber pipewire-pulse xsettingsd libglib2.0-bin)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;

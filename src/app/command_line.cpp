@@ -15,7 +15,7 @@ namespace {
 // Lines within 80 columns; the option lines as help2man expects them (two blanks, the
 // option, two blanks or more, its description). The section headings end in a colon.
 constexpr const char* Help =
-    "Usage: telvaro [OPTION]\n"
+    "Usage: telvaro [OPTION]...\n"
     "Plot the response curves of a radio-frequency filter design.\n"
     "\n"
     "Opens one window, the plot panel of a radio-frequency filter-design tool.\n"
@@ -28,8 +28,15 @@ constexpr const char* Help =
     "only the characters of a number.\n"
     "\n"
     "Options:\n"
-    "      --help     display this help and exit\n"
-    "      --version  output version information and exit\n"
+    "      --high-contrast     use the high-contrast look, whatever the desktop asks\n"
+    "      --no-high-contrast  use the usual look, whatever the desktop asks\n"
+    "      --help              display this help and exit\n"
+    "      --version           output version information and exit\n"
+    "Without either of the first two, the high-contrast look follows the desktop: a\n"
+    "HighContrast or HighContrastInverse GTK theme (from the XSETTINGS manager, else\n"
+    "GTK_THEME, else gtk-3.0/settings.ini), GNOME's high-contrast setting, or a KDE\n"
+    "colour scheme named as high contrast; it changes while the program runs when\n"
+    "the desktop's setting does.\n"
     "\n"
     "Keys in the plot area:\n"
     "  Left, Right, Up, Down  one pixel; ten with Shift\n"
@@ -70,19 +77,29 @@ constexpr const char* Help =
 } // namespace
 
 std::optional<int> AnswerCommandLine(int argc, const char* const* argv, std::FILE* out,
-                                     std::FILE* err) {
-    if (argc < 2) {
-        return std::nullopt;
-    }
-    const char* const first = argv[1];
+                                     std::FILE* err, ContrastChoice* contrast) {
     const char* answer = nullptr;
-    if (std::strcmp(first, "--help") == 0) {
-        answer = Help;
-    } else if (std::strcmp(first, "--version") == 0) {
-        answer = "telvaro " TELVARO_VERSION "\n";
-    } else {
-        std::fprintf(err, "telvaro: unrecognized argument '%s'; try 'telvaro --help'\n", first);
-        return 2;
+    ContrastChoice asked = ContrastChoice::Desktop;
+    for (int i = 1; i < argc && !answer; ++i) {
+        const char* const arg = argv[i];
+        if (std::strcmp(arg, "--high-contrast") == 0) {
+            asked = ContrastChoice::On;
+        } else if (std::strcmp(arg, "--no-high-contrast") == 0) {
+            asked = ContrastChoice::Off;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            answer = Help;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            answer = "telvaro " TELVARO_VERSION "\n";
+        } else {
+            std::fprintf(err, "telvaro: unrecognized argument '%s'; try 'telvaro --help'\n", arg);
+            return 2;
+        }
+    }
+    if (!answer) {
+        if (contrast) {
+            *contrast = asked;
+        }
+        return std::nullopt;
     }
     // An answer that did not reach its reader (a full disk, a closed pipe) is a failure,
     // as it is for the GNU tools.

@@ -5,6 +5,7 @@
 
 #include "app/layout.h"
 #include "app/plot_copy.h"
+#include "desktop/look_watch.h"
 #include "desktop/own_look.h"
 #include "surface/fonts.h"
 
@@ -15,7 +16,9 @@
 
 int main(int argc, char** argv) {
     // Before anything that needs a display: the answers are for a console and for help2man.
-    if (const std::optional<int> status = telvaro::AnswerCommandLine(argc, argv, stdout, stderr)) {
+    telvaro::ContrastChoice contrast = telvaro::ContrastChoice::Desktop;
+    if (const std::optional<int> status =
+            telvaro::AnswerCommandLine(argc, argv, stdout, stderr, &contrast)) {
         return *status;
     }
     // Without a display Qt would abort with a long message; say it in one line instead.
@@ -25,17 +28,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     QApplication app(argc, argv);
+    // The desktop's own palette, before the program's replaces it: a high-contrast request
+    // that does not say its ground takes the palette's.
+    const bool darkPalette = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     QApplication::setStyle(QStringLiteral("Fusion")); // the same look on every desktop
     // And the same colours and fonts: a dark desktop theme would meet the window's fixed
     // light colours with light text. What Qt shows of its own (a field's context menu)
     // speaks in the controls' face too, and no other face is loaded before the first frame.
     telvaro::KeepOwnLook(telvaro::ControlFont(telvaro::DefaultFontPoints));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.telvaro.Telvaro"));
+    telvaro::LookWatch look(contrast, darkPalette);
 
     int status = 0;
     {
         telvaro::frmMain window;
         window.Load();
+        window.applyLook(look.highContrast()); // before the first frame
+        QObject::connect(&look, &telvaro::LookWatch::changed, &window,
+                         [&] { window.applyLook(look.highContrast()); });
         window.show();
         window.raise();
         window.activateWindow(); // the keyboard focus, also where no window manager gives it

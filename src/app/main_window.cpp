@@ -8,10 +8,14 @@
 #include "app/layout.h"
 #include "app/placement.h"
 #include "app/plot_copy.h"
+#include "app/plot_look.h"
 #include "app/readout_label.h"
 #include "commands/commands.h"
 #include "commands/copy_out.h"
+#include "desktop/contrast_style.h"
+#include "desktop/focus_ring.h"
 #include "desktop/frame_watch.h"
+#include "desktop/own_look.h"
 #include "desktop/panel_style.h"
 #include "interact/curve_sound.h"
 #include "interact/key_filter.h"
@@ -21,6 +25,7 @@
 #include "values/values_window.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGroupBox>
@@ -43,6 +48,10 @@ namespace telvaro {
 namespace {
 
 constexpr int PlotBorder = 2; // pixels of the plot area's sunken frame on each side
+
+// The focus ring and the plot area's focus mark in the legacy look: black, 11.5:1 on the
+// panel and 18.1:1 on the plot area's ground, where the selection blue was 2.0:1 on the panel.
+constexpr QRgb LegacyFocusColour = qRgb(0, 0, 0);
 
 int px(int twips) {
     return twips / TwipsPerPixel;
@@ -118,6 +127,10 @@ frmMain::frmMain(QWidget* parent)
     }
     applyTabOrder();
     wire();
+    // The plot area shows its own mark on its frame; every other Tab stop gets the ring.
+    picDiagram_->setProperty("ownFocusMark", true);
+    focusRing_ = new FocusRing(this);
+    applyLook(std::nullopt);
 }
 
 frmMain::~frmMain() {
@@ -358,7 +371,12 @@ void frmMain::wire() {
         [this](std::int16_t index, Colour c) {
             QLineEdit* field = txtPar_.at(std::size_t(index));
             QPalette p = field->palette();
-            p.setColor(QPalette::Base, qcolour(c));
+            // The high-contrast look has a resting ground and a tint of its own.
+            QColor shown = qcolour(c);
+            if (look_) {
+                shown = QColor::fromRgb(c == FieldFocusTint ? look_->fieldFocus : look_->back);
+            }
+            p.setColor(QPalette::Base, shown);
             field->setPalette(p);
         },
         this);
@@ -424,6 +442,109 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
 }
 
+void frmMain::applyLook(const std::optional<HighContrastLook>& look) {
+    if (lookApplied_ && look == look_) {
+        return; // every setting below would stay as it is, but for the palette events
+    }
+    lookApplied_ = true;
+    look_ = look;
+    const FormSpec form;
+    const Colour back = look ? Colour(look->back & 0xffffffu) : form.backColor;
+    const Colour windowText = look ? Colour(look->text & 0xffffffu) : form.foreColor;
+    // Qt's own drawing (buttons, the fields' text, option buttons, menus) first, so that what
+    // each control sets of its own below resolves against it.
+    // Set only when it changes: a new application palette is told to every widget.
+    if (const QPalette wanted = look ? look->palette() : LightPalette();
+        QApplication::palette() != wanted) {
+        QApplication::setPalette(wanted);
+    }
+    // Fusion itself in the legacy look; its edges in the text colour in the other.
+    const bool contrastStyled = qobject_cast<ContrastStyle*>(QApplication::style()) != nullptr;
+    if (look && !contrastStyled) {
+        QApplication::setStyle(new ContrastStyle);
+    } else if (!look && contrastStyled) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    }
+    setColours(this, back, windowText);
+    for (const ControlSpec& c : FormLayout()) {
+        QWidget* w = control(ObjectName(c));
+        switch (c.look) {
+        case Look::Panel:
+        case Look::PanelLabel:
+        case Look::AxisTitle:
+            setColours(w, look ? back : colours::Panel, look ? windowText : colours::Navy);
+            if (c.kind == Kind::Frame) {
+                // A frame's etched line: in the high-contrast look the frames' grey, which a
+                // focus ring drawn across it still stands 3:1 against.
+                QPalette p = w->palette();
+                const QPalette app = QApplication::palette();
+                p.setColor(QPalette::Light,
+                           look ? QColor::fromRgb(look->back) : app.color(QPalette::Light));
+                p.setColor(QPalette::Dark,
+                           look ? QColor::fromRgb(look->plotFrame) : app.color(QPalette::Dark));
+                w->setPalette(p);
+            }
+            break;
+        case Look::Readout:
+            setColours(w, look ? back : colours::Panel, look ? windowText : colours::ReadoutText);
+            break;
+        default:
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < txtPar_.size(); ++i) {
+        const bool tinted = fields_->tinted() == std::optional<std::int16_t>(std::int16_t(i));
+        QPalette p = txtPar_[i]->palette();
+        const Colour legacy = tinted ? FieldFocusTint : FieldRestingColour;
+        p.setColor(QPalette::Base, look ? QColor::fromRgb(tinted ? look->fieldFocus : look->back)
+                                        : qcolour(legacy));
+        txtPar_[i]->setPalette(p);
+    }
+    focusRing_->setColour(look ? look->focusRing : LegacyFocusColour);
+    {
+        // The plot area's frame: in the high-contrast look a grey that both its ground and
+        // its focus mark stand 3:1 or more against, so the mark is seen to come and go.
+        QPalette p = QApplication::palette();
+        p.setColor(QPalette::Active, QPalette::Highlight,
+                   QColor::fromRgb(look ? look->focusRing : LegacyFocusColour));
+        if (look) {
+            const QColor frame = QColor::fromRgb(look->plotFrame);
+            for (QPalette::ColorRole role : {QPalette::Light, QPalette::Midlight, QPalette::Mid,
+                                             QPalette::Dark, QPalette::Shadow}) {
+                p.setColor(role, frame);
+            }
+        }
+        picDiagram_->setPalette(p);
+    }
+
+    applyPlotLook();
+
+    // The surfaces in the new ground, and what stood on them drawn again.
+    Surface& window = windowSurface();
+    Surface& plot = plotSurface();
+    if (window.BackColor() == back && plot.BackColor() == PlotGround(look) && !activated_) {
+        return; // nothing drawn yet, and the grounds are right: the first look of a new window
+    }
+    window.SetForeColor(windowText);
+    window.SetBackColor(back);
+    plot.SetForeColor(look ? windowText : colours::WindowText);
+    RestyleCrosshair(*crosshair_, [&] {
+        plot.SetBackColor(PlotGround(look));
+        if (!activated_) {
+            return; // the grid comes with the first activation
+        }
+        if (keyboardCrosshair_->traced()) {
+            cmdPlot_Click(window, plot, settings_);
+        } else {
+            cmdClear_Click(window, plot, settings_);
+        }
+    });
+}
+
+void frmMain::applyPlotLook() {
+    WearPlotLook(settings_, look_);
+}
+
 void frmMain::Move(float left, float top, float width, float height) {
     // The outer rectangle is the client area plus the frame the window manager draws. The
     // client area is placed itself, inside where the frame goes: window managers put a
@@ -439,6 +560,7 @@ void frmMain::Move(float left, float top, float width, float height) {
 void frmMain::Load() {
     Place(surroundings());
     AssignPlotDefaults(settings_);
+    applyPlotLook(); // the defaults are the legacy look's
     txtPar_[0]->setFocus(Qt::OtherFocusReason);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/placement.h"
+#include "desktop/look.h"
 #include "interact/crosshair.h"
 #include "interact/keyboard_crosshair.h"
 #include "plot/plot_settings.h"
@@ -24,6 +25,7 @@ class QPushButton;
 namespace telvaro {
 
 class CurveSound;
+class FocusRing;
 class FrameWatch;
 class ParameterFields;
 class PlotCopy;
@@ -71,6 +73,14 @@ public:
     // of the keyboard crosshair's column when it is shown.
     void ShowValues();
 
+    // Wears the high-contrast look, or the legacy look for none: every colour and line style
+    // of the window, its controls and the plot area, which is drawn again as it stood (the
+    // diagram or the empty grid, the crosshair where it was); the fields keep their text.
+    void applyLook(const std::optional<HighContrastLook>& look);
+    const std::optional<HighContrastLook>& look() const { return look_; }
+    // The ring round the control that has the keyboard focus (the plot area marks its own).
+    FocusRing* focusRing() const { return focusRing_; }
+
     // Moves and sizes the window's outer rectangle, in twips from the primary monitor's
     // top-left corner.
     void Move(float left, float top, float width, float height);
@@ -91,6 +101,7 @@ protected:
 private:
     QWidget* build(const ControlSpec& c);
     void applyTabOrder();
+    void applyPlotLook();
     void wire();
     void Activate();
     // What the plot area now shows, told to its description and to the values table.
@@ -118,6 +129,9 @@ private:
     CurveSound* curveSound_ = nullptr;
     ValuesWindow* valuesWindow_ = nullptr;
     ParameterFields* fields_ = nullptr;
+    FocusRing* focusRing_ = nullptr;
+    std::optional<HighContrastLook> look_;
+    bool lookApplied_ = false;
     bool activated_ = false;
     std::function<Surroundings()> surroundings_;
     FrameWatch* frameWatch_ = nullptr; // until the window is placed with its frame

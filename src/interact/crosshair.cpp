@@ -84,6 +84,28 @@ void ToggleCrosshairPixels(Crosshair& c) {
     }
 }
 
+void RestyleCrosshair(Crosshair& c, const std::function<void()>& redraw) {
+    Surface& pic = c.picDiagram;
+    const ChangeBatch batch(pic);
+    const bool shown = onScreen(c);
+    if (shown) {
+        takeAway(c, direct);
+    }
+    redraw();
+    if (!shown) {
+        return;
+    }
+    pic.SetForeColor(c.settings.cursorColour);
+    pic.SetDrawMode(DrawMode::XorPen);
+    pic.SetDrawStyle(c.settings.cursorStyle);
+    if (c.settings.cursorWidth) {
+        pic.SetDrawWidth(*c.settings.cursorWidth);
+    }
+    pic.SetAutoRedraw(false);
+    drawCrosshairLines(pic, c.settings.cursorLastX, c.settings.cursorLastY, direct);
+    c.trace = {true, pic.screenGeneration(), pic.state().pen};
+}
+
 // Only a crosshair that is still on the screen is taken away: one can be left over when a
 // press arrives before the release of the last drag (a lost pointer grab), and one cannot
 // be there at all when a move or release arrives without a press, or after the screen was
@@ -115,7 +137,10 @@ void picDiagram_MouseMove(Crosshair& c, std::int16_t button, std::int16_t, float
     Surface& pic = c.picDiagram;
     const ChangeBatch batch(pic);
     pic.SetDrawMode(DrawMode::XorPen);
-    pic.SetDrawStyle(DrawStyle::Dot);
+    pic.SetDrawStyle(c.settings.cursorStyle);
+    if (c.settings.cursorWidth) {
+        pic.SetDrawWidth(*c.settings.cursorWidth);
+    }
     // The trace stands in for the test against the marker: a press stores the marker and
     // leaves nothing shown, and the trace also knows about a replaced screen and about a
     // crosshair that was really drawn at the marker's position.

@@ -45,4 +45,10 @@ void picDiagram_MouseUp(Crosshair& c, std::int16_t button, std::int16_t shift, f
 // a picture of the diagram without it (PlotPicture).
 void ToggleCrosshairPixels(Crosshair& c);
 
+// Redraws the plot area in another look: the crosshair on the screen is taken away with the
+// pen it was drawn with, `redraw` draws the diagram again in the settings' new colours, and
+// the crosshair is drawn again where it stood in the settings' crosshair pen, the plot
+// area's pen left as a drag leaves it. Its record and its readouts stay.
+void RestyleCrosshair(Crosshair& c, const std::function<void()>& redraw);
+
 } // namespace telvaro

@@ -10,7 +10,7 @@ namespace telvaro {
 
 void PlotCurves(Surface& picDiagram, const PlotSettings& settings, const double& xMin,
                 const double& xMax, std::int32_t n) {
-    picDiagram.SetDrawWidth(1);
+    picDiagram.SetDrawWidth(settings.curveWidth);
     // With no step to take there is nothing to divide by; the start points still stand.
     const float step = n > 0 ? SampleStep(xMin, xMax, n) : 0.0f;
     for (int k = 1; k <= 3; ++k) {
@@ -18,6 +18,9 @@ void PlotCurves(Surface& picDiagram, const PlotSettings& settings, const double&
             continue;
         }
         picDiagram.SetForeColor(settings.curveColour[k]);
+        if (settings.curveStyle[k]) {
+            picDiagram.SetDrawStyle(*settings.curveStyle[k]);
+        }
         picDiagram.SetCurrentX(static_cast<float>(xMin));
         picDiagram.SetCurrentY(static_cast<float>(CurveValue(k, xMin)));
         const std::int32_t last = LastSample(k, n);
@@ -30,6 +33,7 @@ void PlotCurves(Surface& picDiagram, const PlotSettings& settings, const double&
         }
         picDiagram.Polyline(xs, ys);
     }
+    picDiagram.SetDrawWidth(1); // what comes after (the grid, the ticks) is drawn thin
 }
 
 } // namespace telvaro

@@ -8,9 +8,11 @@
 
 namespace telvaro {
 
-// Sets DrawWidth 1, then draws curve 1 through samples 0 .. n and curves 2 and 3
-// through 0 .. n - 1, each in its colour, in whatever style, mode and persistence the
-// plot area has. Coordinates reach the surface as 32-bit floats.
+// Draws curve 1 through samples 0 .. n and curves 2 and 3 through 0 .. n - 1, each in its
+// colour, the settings' curve width (1 unless a look says otherwise) and, where the
+// settings give one, its style (else whatever style the plot area has), in whatever mode
+// and persistence the plot area has; leaves DrawWidth 1. Coordinates reach the surface as 32-bit
+// floats.
 void PlotCurves(Surface& picDiagram, const PlotSettings& settings, const double& xMin,
                 const double& xMax, std::int32_t n);
 

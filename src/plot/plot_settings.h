@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace telvaro {
 
@@ -29,6 +30,15 @@ struct PlotSettings {
     std::int32_t gridCountY = 0;
     QString yTitle;
     float yLabelWidth = 0;
+    // How the curves and the crosshair are stroked: the legacy look draws the curves solid
+    // and one pixel wide and the crosshair dotted; the high-contrast look tells the curves
+    // apart by their dashes as well as their colours and draws every line thicker.
+    // A curve's style; none draws it in whatever style the plot area has, as the legacy
+    // look does.
+    std::array<std::optional<DrawStyle>, 7> curveStyle{}; // indexed by curve number 1..3
+    std::int16_t curveWidth = 1;
+    DrawStyle cursorStyle = DrawStyle::Dot;
+    std::optional<std::int16_t> cursorWidth; // none: whatever width the plot area has
 };
 
 // Gives every setting its fixed default; the crosshair position and yLabelWidth are left.

@@ -78,11 +78,40 @@ struct Stepper {
 
 // A one-pixel pen on a one-to-one raster, kept small so that everything lives in registers.
 template <DrawMode Mode>
-void thinLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, bool dotted,
+void thinLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, DrawStyle style,
               Colour colour) {
     for (Stepper s(x1, y1, x2, y2);; s.next()) {
-        if (!dotted || DeviceGrid::dotIsOn(xMajor ? s.x : s.y, 1)) {
+        if (style == DrawStyle::Solid || DeviceGrid::styleIsOn(style, xMajor ? s.x : s.y, 1)) {
             writeTarget(t, qsizetype(s.y) * t.stride + s.x, colour, Mode);
+        }
+        if (s.atEnd()) {
+            return;
+        }
+    }
+}
+
+// A wider pen on a one-to-one raster: each step writes its band across the line, the same
+// pixels as deviceLine's at a ratio of 1, in a loop with the mode fixed and no runs along.
+template <DrawMode Mode>
+void bandLine(const Target& t, int x1, int y1, int x2, int y2, bool xMajor, DrawStyle style,
+              Colour colour, int thickness, int offset, int acrossExtent) {
+    const qsizetype stride = t.stride;
+    for (Stepper s(x1, y1, x2, y2);; s.next()) {
+        const int along = xMajor ? s.x : s.y, across = xMajor ? s.y : s.x;
+        if (style == DrawStyle::Solid || DeviceGrid::styleIsOn(style, along, 1)) {
+            int from = std::min(across, acrossExtent - 1) + offset;
+            const int to = std::min(from + thickness, acrossExtent);
+            from = std::max(from, 0);
+            if (xMajor) {
+                for (int b = from; b < to; ++b) {
+                    writeTarget(t, qsizetype(b) * stride + along, colour, Mode);
+                }
+            } else {
+                const qsizetype row = qsizetype(along) * stride;
+                for (int b = from; b < to; ++b) {
+                    writeTarget(t, row + b, colour, Mode);
+                }
+            }
         }
         if (s.atEnd()) {
             return;
@@ -112,7 +141,7 @@ QRect deviceLine(const Raster& r, int x1, int y1, int x2, int y2, bool xMajor, c
         band(across, from, to);
         const int runFrom = g.at(along), runTo = g.at(along + 1);
         for (int d = runFrom; d < runTo; ++d) {
-            if (pen.dotted && !g.dotIsOn(d)) {
+            if (pen.style != DrawStyle::Solid && !g.styleIsOn(pen.style, d)) {
                 continue;
             }
             for (int b = from; b < to; ++b) {
@@ -174,12 +203,35 @@ QRect DrawLine(const Raster& r, double px1, double py1, double px2, double py2,
     if (pen.width <= 1 && r.grid.ratio == 1.0) {
         // The curves' case: one pixel per step, and the end points already lie inside.
         if (pen.mode == DrawMode::XorPen) {
-            thinLine<DrawMode::XorPen>(r.target, x1, y1, x2, y2, xMajor, pen.dotted, pen.colour);
+            thinLine<DrawMode::XorPen>(r.target, x1, y1, x2, y2, xMajor, pen.style, pen.colour);
         } else {
-            thinLine<DrawMode::CopyPen>(r.target, x1, y1, x2, y2, xMajor, pen.dotted, pen.colour);
+            thinLine<DrawMode::CopyPen>(r.target, x1, y1, x2, y2, xMajor, pen.style, pen.colour);
         }
         return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)),
                      QPoint(std::max(x1, x2), std::max(y1, y2)));
+    }
+    if (r.grid.ratio == 1.0) {
+        // A wider pen one to one (the high-contrast curves): deviceLine's pixels, with its
+        // figures in whole numbers, as at a ratio of 1 every logical pixel is one device pixel.
+        const int thickness = std::max(1, int(pen.width)), offset = -((pen.width - 1) / 2);
+        const int acrossExtent = xMajor ? r.height : r.width;
+        if (pen.mode == DrawMode::XorPen) {
+            bandLine<DrawMode::XorPen>(r.target, x1, y1, x2, y2, xMajor, pen.style, pen.colour,
+                                       thickness, offset, acrossExtent);
+        } else {
+            bandLine<DrawMode::CopyPen>(r.target, x1, y1, x2, y2, xMajor, pen.style, pen.colour,
+                                        thickness, offset, acrossExtent);
+        }
+        auto bandFrom = [&](int n) { return std::max(std::min(n, acrossExtent - 1) + offset, 0); };
+        auto bandTo = [&](int n) {
+            return std::min(std::min(n, acrossExtent - 1) + offset + thickness, acrossExtent);
+        };
+        const int a1 = xMajor ? y1 : x1, a2 = xMajor ? y2 : x2;
+        const int acrossFrom = std::min(bandFrom(a1), bandFrom(a2));
+        const int acrossTo = std::max(bandTo(a1), bandTo(a2));
+        const int alongFrom = xMajor ? x1 : y1, alongTo = (xMajor ? x2 : y2) + 1;
+        return xMajor ? QRect(QPoint(alongFrom, acrossFrom), QPoint(alongTo - 1, acrossTo - 1))
+                      : QRect(QPoint(acrossFrom, alongFrom), QPoint(acrossTo - 1, alongTo - 1));
     }
     return deviceLine(r, x1, y1, x2, y2, xMajor, pen)
         .intersected(QRect(0, 0, r.deviceWidth(), r.deviceHeight()));

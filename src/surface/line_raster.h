@@ -13,7 +13,7 @@ namespace telvaro::raster {
 struct LinePen {
     Colour colour;
     int width; // logical pixels, at least 1
-    bool dotted;
+    DrawStyle style;
     DrawMode mode;
 };
 

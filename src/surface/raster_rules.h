@@ -70,6 +70,14 @@ struct DeviceGrid {
     static bool dotIsOn(int alongDevice, int pen) { return ((alongDevice / pen) & 1) == 0; }
     bool dotIsOn(int alongDevice) const { return dotIsOn(alongDevice, pen); }
 
+    // The dashed styles, counted the same way: runs of whole `pen` units on and off, the
+    // same at every place on the line and under every clipping, so XOR takes them away
+    // again. Solid is always on, Dot is dotIsOn.
+    static bool styleIsOn(DrawStyle style, int alongDevice, int pen);
+    bool styleIsOn(DrawStyle style, int alongDevice) const {
+        return styleIsOn(style, alongDevice, pen);
+    }
+
     // The logical pixel that covers device pixel d.
     int logicalOf(int d) const {
         int k = std::max(0, static_cast<int>((d + 0.5) / ratio));
@@ -85,6 +93,30 @@ struct DeviceGrid {
     double ratio;
     int pen;
 };
+
+// The dash patterns in units of a one-pixel pen, on and off in turn: long enough at one
+// pixel to be told apart at a glance (a dash of 9, a dot of 2, gaps of 3), each period a
+// different length so that no two styles ever run in step.
+inline bool DeviceGrid::styleIsOn(DrawStyle style, int alongDevice, int pen) {
+    const int unit = alongDevice / pen;
+    switch (style) {
+    case DrawStyle::Solid:
+        return true;
+    case DrawStyle::Dot:
+        return (unit & 1) == 0;
+    case DrawStyle::Dash: // 9 on, 4 off
+        return unit % 13 < 9;
+    case DrawStyle::DashDot: { // 9 on, 3 off, 2 on, 3 off
+        const int u = unit % 17;
+        return u < 9 || (u >= 12 && u < 14);
+    }
+    case DrawStyle::DashDotDot: { // 9 on, 3 off, 2 on, 3 off, 2 on, 3 off
+        const int u = unit % 22;
+        return u < 9 || (u >= 12 && u < 14) || (u >= 17 && u < 19);
+    }
+    }
+    return true;
+}
 
 // Both end points of a line are drawn.
 

@@ -156,8 +156,7 @@ inline void Surface::lineBetween(double x1, double y1, double x2, double y2,
     }
     s_.currentX = x2;
     s_.currentY = y2;
-    const raster::LinePen pen{s_.pen.colour, s_.pen.width, s_.pen.style == DrawStyle::Dot,
-                              s_.pen.mode};
+    const raster::LinePen pen{s_.pen.colour, s_.pen.width, s_.pen.style, s_.pen.mode};
     notifyDevice(raster::DrawLine(r, toPixelX(x1), toPixelY(y1), toPixelX(x2), toPixelY(y2), pen));
 }
 

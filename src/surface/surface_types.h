@@ -16,7 +16,7 @@ constexpr Colour Rgb(int r, int g, int b) {
 }
 
 enum class ScaleMode : std::int16_t { User = 0, Twips = 1, Pixels = 3 };
-enum class DrawStyle : std::int16_t { Solid = 0, Dot = 2 };
+enum class DrawStyle : std::int16_t { Solid = 0, Dash = 1, Dot = 2, DashDot = 3, DashDotDot = 4 };
 enum class DrawMode : std::int16_t { XorPen = 7, CopyPen = 13 };
 
 constexpr int TwipsPerPixel = 15;

@@ -207,6 +207,7 @@ private slots:
     void theMenuFromTheKeys_data();
     void theMenuFromTheKeys();
     void aRightClickOpensTheMenuAndNeverTheCrosshair();
+    void anotherLookKeepsTheDiagramCrosshairAndFields();
 
 private:
     std::unique_ptr<frmMain> w;
@@ -1002,6 +1003,42 @@ void TestApp::closingEndsWithNoQuestion() {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY(w->close()); // the close box: accepted at once
+}
+
+void TestApp::anotherLookKeepsTheDiagramCrosshairAndFields() {
+    auto* field = static_cast<QLineEdit*>(c("txtPar(1)"));
+    field->setText(QStringLiteral("12.5"));
+    QWidget* plot = c("picDiagram");
+    static_cast<QPushButton*>(c("cmdPlot"))->click();
+    plot->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plot, Qt::Key_Home);
+    QVERIFY(w->keyboardCrosshair()->shown());
+    const QImage legacy = w->plotSurface().screen();
+    const QString xReadout = static_cast<QLabel*>(c("lblXcord"))->text();
+    QVERIFY(!xReadout.isEmpty());
+
+    // A light high-contrast look: black on white, and nothing of the legacy colours left in
+    // the plot area, its copy included; the crosshair, the readouts and the field stay.
+    w->applyLook(MakeHighContrastLook(Ground::Light));
+    const QImage contrast = w->plotSurface().screen();
+    QCOMPARE(test::countColour(contrast, 0xefefde), 0); // the legacy ground
+    QCOMPARE(test::countColour(contrast, 0xff0000), 0); // curve 1's legacy red
+    QVERIFY(test::countColour(contrast, 0xffffff) > 677 * 261 / 2);
+    QVERIFY(w->keyboardCrosshair()->shown());
+    QCOMPARE(static_cast<QLabel*>(c("lblXcord"))->text(), xReadout);
+    QCOMPARE(field->text(), QStringLiteral("12.5"));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(plot, Qt::Key_C, Qt::ControlModifier);
+    const QImage copied = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData())
+                              .convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!copied.isNull());
+    QCOMPARE(test::countColour(copied, 0xefefde), 0);
+    QVERIFY(test::countColour(copied, 0xffffff) > copied.width() * copied.height() / 2);
+
+    // And back: the legacy plot area as it stood, crosshair and all, pixel for pixel.
+    w->applyLook(std::nullopt);
+    QCOMPARE(w->plotSurface().screen(), legacy);
+    QVERIFY(w->keyboardCrosshair()->shown());
 }
 
 QTEST_MAIN(TestApp)

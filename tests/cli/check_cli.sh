@@ -52,7 +52,7 @@ nl=$'\n'
 
 # --help: every byte of it, on standard output alone, the last line ended as every other.
 help=$(cat <<'END'
-Usage: telvaro [OPTION]
+Usage: telvaro [OPTION]...
 Plot the response curves of a radio-frequency filter design.
 
 Opens one window, the plot panel of a radio-frequency filter-design tool.
@@ -65,8 +65,15 @@ its position in the units of the diagram. The five parameter fields accept
 only the characters of a number.
 
 Options:
-      --help     display this help and exit
-      --version  output version information and exit
+      --high-contrast     use the high-contrast look, whatever the desktop asks
+      --no-high-contrast  use the usual look, whatever the desktop asks
+      --help              display this help and exit
+      --version           output version information and exit
+Without either of the first two, the high-contrast look follows the desktop: a
+HighContrast or HighContrastInverse GTK theme (from the XSETTINGS manager, else
+GTK_THEME, else gtk-3.0/settings.ini), GNOME's high-contrast setting, or a KDE
+colour scheme named as high contrast; it changes while the program runs when
+the desktop's setting does.
 
 Keys in the plot area:
   Left, Right, Up, Down  one pixel; ten with Shift
@@ -119,9 +126,21 @@ run -- --version --help
 expect "--version --help" 0 "telvaro $version$nl" ""
 run -- --help --bogus
 expect "--help --bogus" 0 "$help" ""
+# The look's two options open the window, so they leave --help and --version to answer.
+run -- --high-contrast --version
+expect "--high-contrast --version" 0 "telvaro $version$nl" ""
+run -- --no-high-contrast --help
+expect "--no-high-contrast --help" 0 "$help" ""
+run -- --high-contrast --bogus
+expect "--high-contrast --bogus" 2 "" "telvaro: unrecognized argument '--bogus'; try 'telvaro --help'$nl"
+# Alone they ask for the window, as no arguments do.
+for arg in --high-contrast --no-high-contrast; do
+    run -- "$arg"
+    expect "$arg alone" 1 "" "telvaro: no display to open the window on (DISPLAY is not set)$nl"
+done
 
 # Anything else: one line naming it and --help, status 2, nothing on standard output.
-for arg in --bogus -h -V --Help --versio --help=yes -display :0 plot ""; do
+for arg in --bogus -h -V --Help --versio --help=yes --high-contrast=yes --high-contras -display :0 plot ""; do
     run -- "$arg"
     expect "argument '$arg'" 2 "" "telvaro: unrecognized argument '$arg'; try 'telvaro --help'$nl"
 done
@@ -152,16 +171,16 @@ else
     grep -q "^\.TH TELVARO \"1\" .* \"telvaro $version\"" "$scratch/page" ||
         fail "help2man's page does not name version $version: $(grep '^\.TH' "$scratch/page")"
     options=$(sed -n '/^\.SH OPTIONS/,/^\.S[HS] /p' "$scratch/page")
-    for option in help version; do
-        grep -qxF "\\fB\\-\\-$option\\fR" <<<"$options" ||
+    for option in high-contrast no-high-contrast help version; do
+        grep -qxF "\\fB\\-\\-${option//-/\\-}\\fR" <<<"$options" ||
             fail "help2man's OPTIONS section has no --$option: $options"
     done
 fi
 
 # The manual page lists the same options.
 listed=$(sed -n '/^\.SH OPTIONS/,/^\.SH [^O]/p' "$manual" | grep '^\.B \\-\\-' | sort)
-[ "$listed" = "$(printf '.B \\-\\-help\n.B \\-\\-version')" ] ||
-    fail "the manual page's OPTIONS list '$listed', not --help and --version"
+[ "$listed" = "$(printf '.B \\-\\-help\n.B \\-\\-high\\-contrast\n.B \\-\\-no\\-high\\-contrast\n.B \\-\\-version' | sort)" ] ||
+    fail "the manual page's OPTIONS list '$listed', not --high-contrast, --no-high-contrast, --help and --version"
 
 [ "$failures" = 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "every check holds"

@@ -449,14 +449,14 @@ QStringList KeyWitness::heard() {
 }
 
 App::App(const XSession& x, const QString& binary, const QProcessEnvironment& env,
-         const QString& workingDir)
+         const QString& workingDir, const QStringList& arguments)
     : x_(x) {
     process_.setProcessEnvironment(env);
     if (!workingDir.isEmpty()) {
         process_.setWorkingDirectory(workingDir);
     }
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(binary, QStringList{});
+    process_.start(binary, arguments);
 }
 
 App::~App() {

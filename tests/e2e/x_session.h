@@ -106,7 +106,7 @@ private:
 class App {
 public:
     App(const XSession& x, const QString& binary, const QProcessEnvironment& env,
-        const QString& workingDir = {});
+        const QString& workingDir = {}, const QStringList& arguments = {});
     ~App();
 
     bool waitForWindow(int timeoutMs = 15000); // the window "Telvaro" is mapped

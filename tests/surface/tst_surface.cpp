@@ -205,6 +205,8 @@ private slots:
     void linesKeepOneThicknessAtEveryRatio();
     void dotsAreEvenAtEveryRatio_data() { ratioTable(); }
     void dotsAreEvenAtEveryRatio();
+    void dashesAreTheirPatternAtEveryRatio_data();
+    void dashesAreTheirPatternAtEveryRatio();
     void xorTwiceRestoresEveryPixel_data() { ratioTable(); }
     void xorTwiceRestoresEveryPixel();
     void farAwayLinesTouchOnlyInnerPixels_data();
@@ -683,6 +685,64 @@ void TestSurface::dotsAreEvenAtEveryRatio() {
     }
 }
 
+void TestSurface::dashesAreTheirPatternAtEveryRatio_data() {
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("unit"); // device pixels to one logical pixel of the pattern
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QList<int>>("runs"); // on, off, on, off ... in units, repeating
+    const QList<int> dash{9, 4}, dashDot{9, 3, 2, 3}, dashDotDot{9, 3, 2, 3, 2, 3};
+    for (const auto& [ratio, unit] : {std::pair{1.0, 1}, std::pair{1.5, 2}, std::pair{2.0, 2}}) {
+        for (const int width : {1, 2}) {
+            const QString at = QStringLiteral("%1, width %2").arg(ratio).arg(width);
+            QTest::newRow(qPrintable(QStringLiteral("dash at ") + at))
+                << ratio << unit << width << int(DrawStyle::Dash) << dash;
+            QTest::newRow(qPrintable(QStringLiteral("dash-dot at ") + at))
+                << ratio << unit << width << int(DrawStyle::DashDot) << dashDot;
+            QTest::newRow(qPrintable(QStringLiteral("dash-dot-dot at ") + at))
+                << ratio << unit << width << int(DrawStyle::DashDotDot) << dashDotDot;
+        }
+    }
+}
+
+void TestSurface::dashesAreTheirPatternAtEveryRatio() {
+    QFETCH(double, ratio);
+    QFETCH(int, unit);
+    QFETCH(int, width);
+    QFETCH(int, style);
+    QFETCH(QList<int>, runs);
+    // A horizontal line over the whole width: its dashes are counted from the raster's left
+    // edge, so the pattern starts there, on.
+    Surface s(120, 20, Back, ratio);
+    s.SetScaleMode(ScaleMode::Pixels);
+    s.SetForeColor(Red);
+    s.SetDrawWidth(std::int16_t(width));
+    s.SetDrawStyle(DrawStyle(style));
+    s.Line(0, 10, 119, 10);
+    const QImage img = s.screen();
+    std::vector<int> rows;
+    for (int j = 0; j < img.height(); ++j) {
+        if ((img.pixel(0, j) & 0xffffffu) == Red) {
+            rows.push_back(j);
+        }
+    }
+    // As thick as the pen is: round(width x ratio) device rows.
+    QCOMPARE(int(rows.size()), int(std::lround(width * ratio)));
+    for (const int row : rows) {
+        int x = 0;
+        for (int k = 0; x < img.width(); k = (k + 1) % int(runs.size())) {
+            const bool on = k % 2 == 0;
+            for (int n = 0; n < runs[k] * unit && x < img.width(); ++n, ++x) {
+                QVERIFY2(((img.pixel(x, row) & 0xffffffu) == Red) == on,
+                         qPrintable(QStringLiteral("device pixel %1 of row %2 is %3")
+                                        .arg(x)
+                                        .arg(row)
+                                        .arg(on ? "off" : "on")));
+            }
+        }
+    }
+}
+
 void TestSurface::xorTwiceRestoresEveryPixel() {
     QFETCH(double, ratio);
     Surface s(97, 61, Back, ratio);
@@ -697,6 +757,7 @@ void TestSurface::xorTwiceRestoresEveryPixel() {
     std::uniform_real_distribution<double> near(-40, 140);
     std::uniform_real_distribution<double> anyUnit(0, 1);
     std::uniform_int_distribution<int> pick(0, 3);
+    std::uniform_int_distribution<int> anyStyle(0, 5);
     QImage drawnOnce;
     for (int i = 0; i < 3000; ++i) {
         switch (pick(rng)) {
@@ -720,7 +781,10 @@ void TestSurface::xorTwiceRestoresEveryPixel() {
         };
         const double x1 = coord(true), y1 = coord(false), x2 = coord(true), y2 = coord(false);
         s.SetForeColor(Colour(rng()) & 0xffffff);
-        s.SetDrawStyle(pick(rng) < 2 ? DrawStyle::Dot : DrawStyle::Solid);
+        constexpr DrawStyle styles[] = {DrawStyle::Solid,   DrawStyle::Dot,
+                                        DrawStyle::Dot,     DrawStyle::Dash,
+                                        DrawStyle::DashDot, DrawStyle::DashDotDot};
+        s.SetDrawStyle(styles[std::size_t(anyStyle(rng))]);
         s.SetDrawWidth(std::int16_t(1 + pick(rng)));
         s.SetDrawMode(DrawMode::XorPen);
         s.Line(x1, y1, x2, y2);

@@ -3,6 +3,7 @@
 // selection and the keyboard crosshair moving each other.
 #include "app/main_window.h"
 #include "curve_figures.h"
+#include "desktop/look.h"
 #include "interact/keyboard_crosshair.h"
 #include "values/values_window.h"
 
@@ -10,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -56,6 +58,7 @@ private slots:
     void clearEmptiesItAndAPlotRefreshesIt();
     void escapeAndTheMainWindowCloseIt();
     void takesTheMainWindowsLook();
+    void wearsTheHighContrastLookWhileOpen();
     void aScreenReaderReadsATable();
 
 private:
@@ -295,16 +298,38 @@ void TestValues::takesTheMainWindowsLook() {
     dark.setColor(QPalette::Text, QColor(255, 255, 0));
     w->setPalette(dark);
     QFont big = w->font();
-    big.setPointSizeF(big.pointSizeF() * 2);
+    const int size = QFontInfo(big).pixelSize();
+    big.setPixelSize(size * 2); // the window's font is sized in pixels, not points
     w->setFont(big);
     QCOMPARE(v->palette().color(QPalette::Base), QColor(0, 0, 0));
     QCOMPARE(v->view()->palette().color(QPalette::Text), QColor(255, 255, 0));
-    QCOMPARE(v->view()->font().pointSizeF(), big.pointSizeF());
+    QCOMPARE(QFontInfo(v->view()->font()).pixelSize(), size * 2);
     // And it is what the table is drawn with: its cells' ground is the new base colour.
     const QImage grab = v->view()->viewport()->grab().toImage();
     const QRect cell = v->view()->visualRect(v->view()->model()->index(3, 2));
     QCOMPARE(grab.pixelColor(QPoint(cell.left() + 2, cell.top() + 1) * grab.devicePixelRatio()),
              QColor(0, 0, 0));
+}
+
+void TestValues::wearsTheHighContrastLookWhileOpen() {
+    click("cmdPlot");
+    ValuesWindow* v = openWithT();
+    QVERIFY(v);
+    const QRect cell = v->view()->visualRect(v->view()->model()->index(3, 2));
+    const auto ground = [&] {
+        const QImage grab = v->view()->viewport()->grab().toImage();
+        return grab.pixelColor(QPoint(cell.left() + 2, cell.top() + 1) * grab.devicePixelRatio());
+    };
+    const QColor legacy = ground();
+    QVERIFY(legacy.lightness() > 200); // dark text on a light table, as the main window's fields
+
+    // The dark high-contrast look worn by the main window while the table is open: the
+    // table's cells turn dark and their text light, and the usual look comes back after.
+    w->applyLook(MakeHighContrastLook(Ground::Dark));
+    QVERIFY2(ground().lightness() < 40, qPrintable(ground().name()));
+    QVERIFY(v->view()->palette().color(QPalette::Text).lightness() > 215);
+    w->applyLook(std::nullopt);
+    QCOMPARE(ground(), legacy);
 }
 
 void TestValues::aScreenReaderReadsATable() {
