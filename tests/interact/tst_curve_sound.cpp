@@ -375,8 +375,9 @@ void TestCurveSound::spacePlaysTheFollowedCurve_data() {
     QTest::addColumn<QString>("told");
     // At the right edge (sample 676, x = 3.994091500) curve 2 is 21.34235 and curve 3
     // 15.16130.
-    const QString values = "X: 3.994, Y: %1; curve 1 16.473, curve 2 21.342, curve 3 15.161; "
-                           "following curve %2";
+    const QString values =
+        "X: 3.994 MHz, Y: %1 dB; curve 1 16.473, curve 2 21.342, curve 3 15.161; "
+        "following curve %2";
     QTest::newRow("curve 2") << Qt::Key_2 << values.arg("21.342").arg(2);
     QTest::newRow("curve 3") << Qt::Key_3 << values.arg("15.161").arg(3);
 }
