@@ -2,6 +2,8 @@
 // window is made, and the window's property changes as they arrive among Qt's events.
 #include "frame_watch.h"
 
+#include "desktop/qt_xcb.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWidget>
@@ -21,21 +23,6 @@ namespace telvaro {
 
 namespace {
 
-struct Free {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, Free>;
-
-xcb_connection_t* qtConnection() {
-    // Other platforms may speak X11 for their own ends (offscreen does, for GL).
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property,
                                       xcb_atom_t type) {
     return xcb_get_property(c, 0, w, property, type, 0, 4096);
@@ -44,7 +31,7 @@ xcb_get_property_cookie_t askProperty(xcb_connection_t* c, xcb_window_t w, xcb_a
 // The 32-bit values of a property asked for, empty when it is not set or the window is
 // gone.
 std::vector<std::uint32_t> values(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-    const Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie, nullptr));
+    const XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(c, cookie, nullptr));
     if (!r || r->format != 32) {
         return {};
     }
@@ -64,7 +51,7 @@ QMargins MarginsFromFrameExtents(std::uint32_t left, std::uint32_t right, std::u
 
 FrameWatch::FrameWatch(QWidget* window) : QObject(window), window_(window) {
     id_ = std::uint32_t(window->winId());
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = QtXcbConnection();
     if (!c) {
         return;
     }
@@ -79,7 +66,7 @@ FrameWatch::FrameWatch(QWidget* window) : QObject(window), window_(window) {
     }
     std::array<xcb_atom_t, AtomCount> atoms{};
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, asked[i], nullptr));
+        const XcbReply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, asked[i], nullptr));
         atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     extents_ = atoms[Extents];
@@ -134,7 +121,7 @@ std::optional<QMargins> FrameWatch::frame() const {
     if (!windowManager_) {
         return QMargins();
     }
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = QtXcbConnection();
     const auto v = values(c, askProperty(c, id_, extents_, XCB_ATOM_CARDINAL));
     if (v.size() != 4) {
         return std::nullopt;

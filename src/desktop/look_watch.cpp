@@ -2,6 +2,8 @@
 // Qt's connection, Qt's theme and palette changes, and GNOME's setting through gsettings.
 #include "look_watch.h"
 
+#include "desktop/qt_xcb.h"
+
 #include "desktop/own_look.h"
 
 #include <QApplication>
@@ -25,20 +27,6 @@ namespace {
 
 LookWatch* theWatch = nullptr;
 
-struct Free {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T>
-using Reply = std::unique_ptr<T, Free>;
-
-xcb_connection_t* qtConnection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
 // The screen XSETTINGS managers serve: the one DISPLAY names (":0.1"), else the first.
 int screenNumber() {
     const QString display = qEnvironmentVariable("DISPLAY");
@@ -59,7 +47,7 @@ xcb_window_t rootOf(xcb_connection_t* c, int screen) {
 
 // Adds to the events this connection hears of a window, keeping those Qt already asked for.
 void hearAlso(xcb_connection_t* c, xcb_window_t w, std::uint32_t mask) {
-    const Reply<xcb_get_window_attributes_reply_t> a(
+    const XcbReply<xcb_get_window_attributes_reply_t> a(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
     if (!a) {
         return;
@@ -101,7 +89,7 @@ bool gnomeSchemaInstalled() {
 LookWatch::LookWatch(ContrastChoice choice, bool darkPalette, QObject* parent)
     : QObject(parent), choice_(choice), darkPalette_(darkPalette) {
     theWatch = this;
-    if (qtConnection()) {
+    if (QtXcbConnection()) {
         findSettingsManager();
         qApp->installNativeEventFilter(this);
     }
@@ -145,7 +133,7 @@ QPalette LookWatch::palette() const {
 }
 
 void LookWatch::findSettingsManager() {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = QtXcbConnection();
     if (!c) {
         return;
     }
@@ -160,7 +148,8 @@ void LookWatch::findSettingsManager() {
         }
         std::uint32_t* atoms[] = {&selection_, &settingsAtom_, &managerAtom_};
         for (int i = 0; i < 3; ++i) {
-            const Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            const XcbReply<xcb_intern_atom_reply_t> r(
+                xcb_intern_atom_reply(c, cookies[i], nullptr));
             *atoms[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         }
         // A manager that starts later announces itself to the root window.
@@ -168,7 +157,7 @@ void LookWatch::findSettingsManager() {
             hearAlso(c, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
         }
     }
-    const Reply<xcb_get_selection_owner_reply_t> owner(
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection_), nullptr));
     manager_ = owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
     if (manager_) {
@@ -178,11 +167,11 @@ void LookWatch::findSettingsManager() {
 }
 
 std::optional<QString> LookWatch::readXSettingsTheme() {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = QtXcbConnection();
     if (!c || !manager_) {
         return std::nullopt;
     }
-    const Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+    const XcbReply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         c, xcb_get_property(c, 0, manager_, settingsAtom_, settingsAtom_, 0, 1 << 16), nullptr));
     if (!r || r->format != 8) {
         return std::nullopt;
@@ -239,7 +228,7 @@ void LookWatch::recompute() {
 }
 
 void LookWatch::reread() {
-    if (qtConnection()) {
+    if (QtXcbConnection()) {
         xsettingsTheme_ = readXSettingsTheme();
     }
     recompute();
