@@ -80,6 +80,10 @@ cleanup() {
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
+    # The most the run held, page cache included, beside its cap.
+    local peak
+    peak=$(cat "$cgroup/memory.peak" 2>/dev/null || cat "$cgroup/memory.max_usage_in_bytes" 2>/dev/null || true)
+    [ -z "$peak" ] || echo "memory: at most $((peak / 1048576)) MiB, of a cap of $memory"
     # This script leaves the cgroup first, so as not to end itself with the rest.
     echo $$ >"$(dirname "$cgroup")/cgroup.procs" 2>/dev/null || true
     local left=""
