@@ -84,6 +84,9 @@ def xdotool(env, *args):
                    stdout=subprocess.DEVNULL)
 
 
+RUN_ID = "TELVARO_A11Y_RUN_ID"  # the process id of a11y_session.main, outside the namespaces
+
+
 def display_in_use(n):
     return (os.path.exists("/tmp/.X%d-lock" % n)
             or os.path.exists("/tmp/.X11-unix/X%d" % n))
@@ -92,9 +95,11 @@ def display_in_use(n):
 def start_xvfb(start):
     """An Xvfb on a free display, started by start(argv), which gives its process.
     Returns the process and the display's name, or None, None."""
-    # Tests run side by side: start from a display number derived from our process id.
+    # Tests run side by side: start from a display number derived from the process id the
+    # run has outside its namespaces (inside, every run's ids are the same few numbers).
+    seed = int(os.environ.get(RUN_ID, os.getpid()))
     for attempt in range(50):
-        n = 100 + (os.getpid() * 7 + attempt * 13) % 800
+        n = 100 + (seed * 7 + attempt * 13) % 800
         if display_in_use(n):
             continue
         server = start(["Xvfb", ":%d" % n, "-screen", "0", "1280x1024x24", "-dpi", "96",
@@ -202,6 +207,18 @@ def end_all(pids):
             return
 
 
+def apart():
+    """The command that puts a run in process and mount namespaces of its own, with a /proc
+    of its own: what it starts sees no process of the person's session or of another run
+    (Orca refuses to start while it sees another Orca of the same user, and would take
+    that one's place if told to), and when the run's first process ends, the kernel ends
+    everything the run left. An ordinary user gets these namespaces inside a user namespace
+    of their own, with their own user id in it."""
+    own_user = [] if os.getuid() == 0 else ["--map-current-user"]
+    return ["unshare", *own_user, "--pid", "--fork", "--kill-child", "--mount",
+            "--mount-proc", "--propagation", "private", "--"]
+
+
 def main(script, body, usage, count, run_timeout, prefix):
     """Runs script again under dbus-run-session with its count arguments, and there calls
     body(*arguments); the whole run may take run_timeout seconds. prefix names the run's
@@ -213,6 +230,7 @@ def main(script, body, usage, count, run_timeout, prefix):
         return 2
     runtime = tempfile.mkdtemp(prefix=prefix)  # mode 0700, as a runtime directory must be
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+    env[RUN_ID] = str(os.getpid())
     # Nothing of a desktop session the run may have been started in reaches the run's bus
     # or what that bus starts on demand: the accessibility bus would announce itself on the
     # root window of the session's display. (Run by CTest, none of these is set.)
@@ -224,8 +242,8 @@ def main(script, body, usage, count, run_timeout, prefix):
     status = 1
     try:
         session = subprocess.Popen(
-            ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(script), INNER,
-             *sys.argv[1:]], env=env)
+            apart() + ["dbus-run-session", "--", "/usr/bin/python3", os.path.abspath(script),
+                       INNER, *sys.argv[1:]], env=env)
         try:
             status = session.wait(run_timeout)
         except subprocess.TimeoutExpired:

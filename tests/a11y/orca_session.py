@@ -5,8 +5,9 @@ whose debug log says what it speaks (its `SPEECH OUTPUT:` lines).
 Everything lives in directories of the run's own (runtime, configuration, data, cache,
 Orca's preferences), so a run never meets the user's desktop or another run; what is still
 running from its runtime directory at the end is ended by process id. Orca allows one
-instance per user: the tests that use this must not run side by side (a CTest resource
-lock), and a run that finds another Orca fails rather than touch it.
+instance per user, as it sees them in /proc: each run has process and mount namespaces of
+its own (a11y_session.apart), so its Orca sees neither the person's Orca nor another run's,
+and they run side by side.
 
 Used by tst_orca.py: orca_session.main(script, body, usage, count) runs
 body(session, *arguments) on a bus of its own, with Xvfb and speech-dispatcher started
@@ -83,23 +84,6 @@ class OrcaLog:
             return needle in f.read()
 
 
-def other_orcas():
-    """The Orcas this user runs, as Orca itself looks for them: by process name."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/comm" % entry) as f:
-                if f.read().strip() != "orca":
-                    continue
-            if os.stat("/proc/" + entry).st_uid == os.getuid():
-                found.append(int(entry))
-        except OSError:  # gone already
-            pass
-    return found
-
-
 class Session:
     """The pieces of one run, started in order and stopped in reverse."""
 
@@ -172,12 +156,6 @@ class Session:
             f.write("from orca import debug\n"
                     "if debug.debugFile:\n"
                     "    debug.debugFile.reconfigure(line_buffering=True)\n")
-        # Orca will not start while another Orca of this user runs: a run of another
-        # build's tests, say. Wait for that one to end rather than fail at once.
-        if not wait(lambda: not other_orcas(), 60):
-            print("another Orca of this user is still running: %s" % other_orcas(),
-                  file=sys.stderr)
-            return False
         path = os.path.join(self.base, "orca-debug.log")
         self.orca = self._start(["orca", "--user-prefs", prefs, "--debug", "--debug-file",
                                  path], "orca")
@@ -185,7 +163,7 @@ class Session:
         ready = wait(lambda: self.orca.poll() is not None or (
             os.path.exists(path) and self.log.contains("ORCA: Startup complete")), 20)
         if self.orca.poll() is not None:
-            print("Orca ended at once (another Orca of this user running?):\n"
+            print("Orca ended at once:\n"
                   + self.output_of("orca"), file=sys.stderr)
             return False
         return bool(ready)

@@ -11,12 +11,14 @@
 #                 and binaries alike
 #   starts        unpacked into a fresh root, the program from there opens its window, of
 #                 the class its desktop entry names, and ends with status 0 on Alt+E
-#   recommends    apt install of the .deb on a system without qt6-wayland brings it in
+#   recommends    apt install of the .deb on a system with nothing installed brings in
+#                 qt6-wayland (a dpkg database of its own, whatever this machine has)
 #   wayland       on a Wayland session (a headless sway of our own, an X server beside it
 #                 as Xwayland would be) the unpacked program runs on Qt's Wayland platform
-#   autopkgtest   autopkgtest with its null virtualisation passes, inside a throwaway copy
-#                 of this system (an overlay in a mount namespace of its own, as root), so
-#                 that installing the package leaves the machine as it was
+#   autopkgtest   autopkgtest passes: as root with its null virtualisation inside a throwaway
+#                 copy of this system (an overlay in a mount namespace of its own), so that
+#                 installing the package leaves the machine as it was; as anyone else with
+#                 its unshare virtualisation in a minimal Debian root made for it
 # The packages and the build log go to BUILD_DIR/debian-package/a (the second build's to
 # .../b/elsewhere/deeper); dpkg-buildpackage writes them into the parent folder of the
 # copy of the tree, from where they are moved.
@@ -398,19 +400,24 @@ check_starts() {
 
 check_recommends() {
     need_package
-    # This system as it would be without qt6-wayland: its dpkg status less that package,
-    # and apt as Debian sets it up, recommends installed with what recommends them.
-    awk -v RS= -v ORS='\n\n' '!/(^|\n)Package: qt6-wayland\n/' /var/lib/dpkg/status >"$scratch/status"
-    ! grep -q '^Package: qt6-wayland$' "$scratch/status" || fail "qt6-wayland is still in the status copy"
+    # A system that has nothing installed yet, in a dpkg database of the check's own, so
+    # that what this machine has installed (the package itself, say, or qt6-wayland) does
+    # not change the verdict; apt as Debian sets it up, recommends installed with what
+    # recommends them, from this machine's package lists.
+    : >"$scratch/status"
+    mkdir -p "$scratch/apt-state"
+    compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null ||
+        fail "apt has no package lists (apt-get update makes them)"
     local plan
     plan=$(apt-get install --simulate -o Dir::State::status="$scratch/status" \
+        -o Dir::State::extended_states="$scratch/apt-state/extended_states" \
         -o APT::Install-Recommends=true "$deb" 2>&1) || fail "apt-get cannot install $deb:
 $plan"
     grep -qE '^Inst telvaro ' <<<"$plan" || fail "apt would not install telvaro:
 $plan"
     grep -qE '^Inst qt6-wayland ' <<<"$plan" || fail "apt install of $deb does not bring in qt6-wayland:
 $plan"
-    echo "apt install $deb on a system without qt6-wayland: $(grep -E '^Inst (telvaro|qt6-wayland) ' <<<"$plan" | tr '\n' ' ')"
+    echo "apt install $deb on a system with nothing installed: $(grep -E '^Inst (telvaro|qt6-wayland) ' <<<"$plan" | tr '\n' ' ')"
 }
 
 check_wayland() {
@@ -446,7 +453,9 @@ EOF
         sleep 0.1
     done
     [ -n "$sock" ] && [ -n "$wl" ] || fail "sway did not start: $(cat "$scratch/sway.log")"
-    swaymsg() { XDG_RUNTIME_DIR="$runtime" "${as[@]}" swaymsg -s "$sock" "$@"; }
+    # sway's own swaymsg, never this function again (with no unshare in front, a bare
+    # "swaymsg" here would call itself for ever).
+    sway_ipc() { XDG_RUNTIME_DIR="$runtime" "${as[@]}" "$(command -v swaymsg)" -s "$sock" "$@"; }
 
     # As a Wayland desktop session starts it: no platform asked for.
     env -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$wl" \
@@ -456,7 +465,7 @@ EOF
     # The window as sway has it: a Wayland client's window has an xdg_shell surface.
     local shell=""
     for _ in $(seq 150); do
-        shell=$(swaymsg -r -t get_tree 2>/dev/null |
+        shell=$(sway_ipc -r -t get_tree 2>/dev/null |
             jq -r '.. | objects | select(.name? == "Telvaro" and (.type? == "con" or .type? == "floating_con")) | .shell' |
             head -n1 || true)
         [ -n "$shell" ] && break
@@ -468,7 +477,7 @@ $(xdotool search --name '^Telvaro$' >/dev/null 2>&1 && echo "it went to the X se
     [ "$shell" = xdg_shell ] || fail "the window's shell on sway is '$shell', not xdg_shell"
     ! xdotool search --name '^Telvaro$' >/dev/null 2>&1 || fail "a window Telvaro is on the X server too"
     # sway's close, as its keys or a title bar would give it, ends the program well.
-    swaymsg '[title="^Telvaro$"] kill' >/dev/null || fail "swaymsg could not close the window"
+    sway_ipc '[title="^Telvaro$"] kill' >/dev/null || fail "swaymsg could not close the window"
     ended "$app" || fail "closing the window on sway did not end the program"
     local status=0
     wait "$app" || status=$?
@@ -478,10 +487,7 @@ $(xdotool search --name '^Telvaro$' >/dev/null 2>&1 && echo "it went to the X se
 
 check_autopkgtest() {
     need_package
-    [ "$(id -u)" -eq 0 ] || {
-        echo "SKIP: autopkgtest installs the package, which only root can do in a throwaway root"
-        exit 77
-    }
+    [ "$(id -u)" -eq 0 ] || { autopkgtest_unshare; return; }
     # The tree as a clean clone has it, and the package, inside the throwaway system.
     local work=$scratch/layers
     mkdir -p "$work"
@@ -511,6 +517,39 @@ check_autopkgtest() {
 $(cat "$scratch/autopkgtest.log")"
     cat "$scratch/autopkgtest.log"
     echo "autopkgtest (null, in a throwaway root): passed"
+}
+
+# Not as root: autopkgtest's unshare virtualisation, in a minimal Debian root that mmdebstrap
+# makes from this machine's apt sources, unpacked and entered in a user namespace where we
+# are root and our subordinate ids are the others. What the tests depend on comes from the
+# Debian mirror there.
+autopkgtest_unshare() {
+    local user
+    user=$(id -un)
+    grep -q "^$user:" /etc/subuid && grep -q "^$user:" /etc/subgid || {
+        echo "SKIP: autopkgtest without root needs subordinate ids for $user (sudo usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $user)"
+        exit 77
+    }
+    command -v newuidmap >/dev/null || fail "newuidmap is missing (uidmap; scripts/deps.sh test installs it)"
+    local sources=() f
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -s "$f" ] && grep -qvE '^\s*(#|$)' "$f" && sources+=("$f")
+    done
+    [ ${#sources[@]} -gt 0 ] || fail "this machine has no apt sources to make a root from"
+    local suite
+    suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    # Its package lists are kept, so that autopkgtest can install what the tests depend on.
+    mmdebstrap --mode=unshare --variant=apt --skip=cleanup/apt/lists "$suite" "$scratch/root.tar" "${sources[@]}" \
+        >"$scratch/mmdebstrap.log" 2>&1 || fail "mmdebstrap could not make a root:
+$(tail -n 30 "$scratch/mmdebstrap.log")"
+    copy_tree "$scratch/telvaro"
+    autopkgtest --no-built-binaries "$deb" "$scratch/telvaro" -- unshare --tarball "$scratch/root.tar" \
+        --unpack-dir "$scratch/unpacked" >"$scratch/autopkgtest.log" 2>&1 ||
+        fail "autopkgtest failed:
+$(cat "$scratch/autopkgtest.log")"
+    cat "$scratch/autopkgtest.log"
+    grep -qE '^window +PASS' "$scratch/autopkgtest.log" || fail "autopkgtest ran no window test"
+    echo "autopkgtest (unshare, in a root of its own): passed"
 }
 
 case "$check" in
