@@ -27,6 +27,7 @@ constexpr int Channels = 2;
 // keep the player's thread from running for tens of milliseconds, and a server that runs
 // dry plays a gap. A stop is heard at once all the same: what is ahead is flushed unheard.
 constexpr int AheadMs = 150;
+constexpr int AheadFrames = Rate * AheadMs / 1000;
 // Of that, what the server itself renders ahead into the device: not every server can take
 // it back on a flush, so it is kept short.
 constexpr int DeviceMs = 10;
@@ -176,8 +177,9 @@ void TonePlayer::Shared::run() {
     bool loaded = false;
     pa_simple* stream = nullptr;
     std::vector<std::int16_t> piece(std::size_t(PieceFrames * Channels));
-    const std::vector<std::int16_t> silence(std::size_t(std::max(PadFrames, LeadFrames) * Channels),
-                                            0);
+    std::vector<std::int16_t> opening(
+        std::size_t((LeadFrames + AheadFrames + PadFrames) * Channels));
+    const std::vector<std::int16_t> silence(std::size_t(PadFrames * Channels), 0);
     for (;;) {
         Request r;
         {
@@ -266,7 +268,20 @@ void TonePlayer::Shared::run() {
                 failed || pulse.write(stream, data, std::size_t(count) * Channels * 2, &error) < 0;
             written += count;
         };
-        writeOut(silence.data(), LeadFrames);
+        // The lead, the tone's first AheadMs and, for a tone no longer than that, the
+        // silence after it go out in one write. The server plays from the first frame it
+        // is given, so a tone written out piece by piece from its start would have
+        // nothing ahead of it: a thread held up then (a busy machine does that for tens
+        // of milliseconds) lets the server run dry in the middle of the tone, and a step's
+        // tone, all of it, would be heard with a gap.
+        const std::int64_t first = std::min<std::int64_t>(synth.total(), AheadFrames);
+        bool padded = first == synth.total();
+        const std::int64_t openingFrames = LeadFrames + first + (padded ? PadFrames : 0);
+        std::fill(opening.begin(), opening.begin() + LeadFrames * Channels, 0);
+        synth.fill(0, int(first), opening.data() + LeadFrames * Channels);
+        std::fill(opening.begin() + (LeadFrames + first) * Channels,
+                  opening.begin() + openingFrames * Channels, 0);
+        writeOut(opening.data(), int(openingFrames));
         while (written - LeadFrames < synth.total() && wanted == r.id && !failed) {
             if (aheadNow() >= pa_usec_t(AheadMs) * 1000 || failed) {
                 pause();
@@ -281,9 +296,10 @@ void TonePlayer::Shared::run() {
         int error = 0;
         if (!completed && !failed) {
             toneFrames = std::clamp<std::int64_t>(written - LeadFrames, 0, toneFrames);
-            pulse.flush(stream, &error); // never heard
+            pulse.flush(stream, &error); // never heard, its silence after it neither
+            padded = false;
         }
-        if (!failed) {
+        if (!failed && !padded) {
             writeOut(silence.data(), PadFrames);
         }
         // What the server still holds of the tone is waited out a piece at a time rather

@@ -342,6 +342,13 @@ void TestSoundEndToEnd::eachStepAlongTheCurveSoundsItsSample() {
         const Stretch t = tones.back();
         QVERIFY2(t.seconds() >= 0.04 && t.seconds() <= 0.09,
                  qPrintable(QString("%1: a tone of %2 s").arg(s.key).arg(t.seconds())));
+        // Unbroken: a gap is heard as one, and the zero crossings where the tone breaks
+        // off and comes back would count as a pitch far too high.
+        const auto [gapMs, gapAt] = longestGap(*rec, t);
+        QVERIFY2(gapMs == 0, qPrintable(QString("%1: a gap of %2 ms, %3 ms into the tone")
+                                            .arg(s.key)
+                                            .arg(gapMs)
+                                            .arg(double(gapAt - t.begin) / Ms)));
         const std::int64_t edge = SoundRate * 8 / 1000; // clear of its rise and fall
         const double hz = frequencyOf(*rec, t.begin + edge, t.end - edge);
         QVERIFY2(cents(hz, pitchOfColumn(s.column)) <= 50,
