@@ -4,6 +4,7 @@
 #include "sound/audio_graph.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,13 @@ bool CurveSound::eventFilter(QObject* watched, QEvent* event) {
         stop();
         break;
     }
+    case QEvent::MouseButtonRelease:
+        // A left release takes the crosshair away (see KeyboardCrosshair), even one whose
+        // press the plot area never saw: the ride would only bring it back.
+        if (static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            stop();
+        }
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::FocusOut:

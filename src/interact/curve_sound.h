@@ -24,8 +24,8 @@ namespace telvaro {
 //   column being heard; nothing is told while it plays, and where it ends or stops is told
 //   once then. Before a plot, or for a curve the plot did not draw, Space plays the short
 //   low "nothing here" tone;
-// - any key, a mouse press in the plot area and the focus leaving it (the window losing it
-//   too) stop the sweep; the key then does what it does (Space only stops);
+// - any key, a mouse press or a left release in the plot area and the focus leaving it
+//   (the window losing it too) stop the sweep; the key then does what it does (Space only stops);
 // - a step of the crosshair along a followed curve plays ScrubSeconds of its sample;
 // - while a mouse button holds the crosshair, Space does nothing.
 // Without a sound device, Space is answered with "No sound device", once until a tone has

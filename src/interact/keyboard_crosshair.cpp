@@ -422,9 +422,18 @@ bool KeyboardCrosshair::eventFilter(QObject* watched, QEvent* event) {
         release();
         mouseHeld_ = true;
         break;
-    case QEvent::MouseButtonRelease:
-        mouseHeld_ = static_cast<const QMouseEvent*>(event)->buttons() != Qt::NoButton;
+    case QEvent::MouseButtonRelease: {
+        const auto* e = static_cast<const QMouseEvent*>(event);
+        // A left release runs MouseUp even when the plot area never saw its press (it went
+        // to a menu that closed on it, or to another window), and MouseUp takes the one
+        // crosshair away: the keyboard's goes with it, or the next key would step from a
+        // place no longer shown and draw it without the press that sets its pen.
+        if (e->button() == Qt::LeftButton) {
+            release();
+        }
+        mouseHeld_ = e->buttons() != Qt::NoButton;
         break;
+    }
     default:
         break;
     }

@@ -61,7 +61,8 @@ std::optional<CrosshairKey> CrosshairKeyOf(const QKeyEvent& e);
 //   leaves the inner area;
 // - Escape, the focus leaving the plot area (which also happens when the window is
 //   deactivated) and a mouse press in the plot area take it away with MouseUp. The press
-//   then goes on to the plot area, where it starts a drag of the mouse crosshair.
+//   then goes on to the plot area, where it starts a drag of the mouse crosshair. A left
+//   release that reaches the plot area without its press takes it away too.
 // Curve keys work only while a plot is shown (setTracedCurves), and only for a curve the
 // plot traced: a hidden curve's key does nothing, as does every curve key before the
 // first plot and after a clear. While a curve is followed, Left, Right, Home and End keep

@@ -219,6 +219,8 @@ void TestCurveSound::aStopLeavesTheCrosshairWhereItWasHeard_data() {
     QTest::newRow("Shift") << "Shift" << true;
     QTest::newRow("Escape") << "Escape" << false;
     QTest::newRow("a mouse press") << "press" << false;
+    // Its press went elsewhere: the release still takes the crosshair away.
+    QTest::newRow("a left release alone") << "release" << false;
     QTest::newRow("the focus leaving") << "focus" << false;
 }
 
@@ -227,6 +229,7 @@ void TestCurveSound::aStopLeavesTheCrosshairWhereItWasHeard() {
     QFETCH(bool, shownAfter);
     Stand s;
     s.plot();
+    const QImage plotted = s.widget->surface().screen();
     QVERIFY(s.sweepUnderWay());
     const std::uint64_t sweep = s.lastPlay();
     const int told = int(s.spoken.count());
@@ -238,6 +241,8 @@ void TestCurveSound::aStopLeavesTheCrosshairWhereItWasHeard() {
         s.key(Qt::Key_Escape);
     } else if (how == "press") {
         QTest::mousePress(s.widget, Qt::LeftButton, {}, QPoint(300, 100));
+        QTest::mouseRelease(s.widget, Qt::LeftButton, {}, QPoint(300, 100));
+    } else if (how == "release") {
         QTest::mouseRelease(s.widget, Qt::LeftButton, {}, QPoint(300, 100));
     } else {
         s.field->setFocus();
@@ -255,6 +260,9 @@ void TestCurveSound::aStopLeavesTheCrosshairWhereItWasHeard() {
     QVERIFY(!end.isEmpty());
     QCOMPARE(end.at(1).toBool(), false);
     QCOMPARE(s.keys.position().x(), column);
+    if (!shownAfter) {
+        QVERIFY(s.widget->surface().screen() == plotted); // no line of it left behind
+    }
 }
 
 void TestCurveSound::spaceGoesOnWhereTheSweepStopped() {

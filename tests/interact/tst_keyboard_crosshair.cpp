@@ -812,6 +812,9 @@ void TestKeyboardCrosshair::releasedBy_data() {
                                             << "";
     QTest::newRow("a mouse press in the plot area") << "press"
                                                     << "plot";
+    // Its press went elsewhere (to a menu that closed on it): the release still runs MouseUp.
+    QTest::newRow("a left release alone in the plot area") << "release"
+                                                           << "plot";
 }
 
 void TestKeyboardCrosshair::releasedBy() {
@@ -837,6 +840,8 @@ void TestKeyboardCrosshair::releasedBy() {
         QVERIFY(QTest::qWaitForWindowActive(other.get()));
     } else if (how == "press") {
         s.mouse(QEvent::MouseButtonPress, {20, 30}, Qt::LeftButton);
+    } else if (how == "release") {
+        s.mouse(QEvent::MouseButtonRelease, {20, 30}, Qt::LeftButton);
     } else {
         s.type(how);
     }
@@ -871,6 +876,12 @@ void TestKeyboardCrosshair::releasedBy() {
                                             : nullptr;
     if (expected) {
         QCOMPARE(QApplication::focusWidget(), expected);
+    }
+    if (expected == s.widget) {
+        // Still in the plot area, an arrow shows it again where the keyboard left it,
+        // without a step.
+        s.type("Right");
+        QCOMPARE(crosshairOver(before, screenPixels(s.pic())), cross);
     }
 }
 
