@@ -169,6 +169,18 @@ bool XSession::startWindowManager() {
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         command = {QStringLiteral("kwin_x11"), QStringLiteral("--replace")};
     } else if (wmName_ == QLatin1String("fluxbox")) {
+        // Debian's default style sets a wallpaper through whichever setter fbsetbg finds
+        // installed (ImageMagick's display, feh, ...): with one there, the screen under the
+        // window changes and a drag snaps to what it draws. The session leaves the root
+        // alone, whatever the machine has installed.
+        if (home_) {
+            QDir(home_->path()).mkpath(QStringLiteral(".fluxbox"));
+            QFile overlay(home_->filePath(QStringLiteral(".fluxbox/overlay")));
+            if (!overlay.open(QIODevice::WriteOnly) || overlay.write("background: none\n") < 0) {
+                qWarning("could not write fluxbox's style overlay");
+                return false;
+            }
+        }
         command = {QStringLiteral("fluxbox")};
     } else if (wmName_ == QLatin1String("metacity")) {
         // Its XRender compositor is its default, named here so that a user's setting does
