@@ -95,8 +95,9 @@ void MouseMovesBetween(benchmark::State& state, PlotArea& area, float x1, float 
     picDiagram_MouseUp(area.cross, 1, 0, x1, y1);
 }
 
-void BM_CrosshairMove(benchmark::State& state) {
-    PlotArea area;
+// Moves between two far places, (200, 80) and (420, 170), in the given look.
+void MovesBetweenFarPlaces(benchmark::State& state, const std::optional<HighContrastLook>& look) {
+    PlotArea area(look);
     if (!area.shown()) {
         state.SkipWithError("the plot area was never exposed");
         return;
@@ -106,21 +107,17 @@ void BM_CrosshairMove(benchmark::State& state) {
     const float x2 = float(pic.scaleXFromPixel(420)), y2 = float(pic.scaleYFromPixel(170));
     MouseMovesBetween(state, area, x1, y1, x2, y2);
 }
+
+void BM_CrosshairMove(benchmark::State& state) {
+    MovesBetweenFarPlaces(state, std::nullopt);
+}
 BENCHMARK(BM_CrosshairMove);
 
 // The same move in the legacy look (hc:0) and the high-contrast one (hc:1), side by side:
 // there the crosshair is solid, over dashed curves two pixels wide.
 void BM_CrosshairMoveLook(benchmark::State& state) {
-    PlotArea area(state.range(0) ? std::optional(MakeHighContrastLook(Ground::Light))
-                                 : std::nullopt);
-    if (!area.shown()) {
-        state.SkipWithError("the plot area was never exposed");
-        return;
-    }
-    Surface& pic = area.widget.surface();
-    const float x1 = float(pic.scaleXFromPixel(200)), y1 = float(pic.scaleYFromPixel(80));
-    const float x2 = float(pic.scaleXFromPixel(420)), y2 = float(pic.scaleYFromPixel(170));
-    MouseMovesBetween(state, area, x1, y1, x2, y2);
+    MovesBetweenFarPlaces(state, state.range(0) ? std::optional(MakeHighContrastLook(Ground::Light))
+                                                : std::nullopt);
 }
 BENCHMARK(BM_CrosshairMoveLook)->Arg(0)->Arg(1)->ArgName("hc");
 

@@ -122,6 +122,8 @@ private:
     void startOnASoundServer();
     // Escape, then Space: a sweep from the left edge. The recording's length before it.
     std::int64_t spaceFromTheLeftEdge();
+    // Waits until more than `frames` have been recorded since `from`.
+    bool recordedPast(std::int64_t from, std::int64_t frames);
     void plotAndFocus();
     QRect inner();
     // Waits until `count` stretches of sound from `from` on have ended; they, or what came.
@@ -161,6 +163,15 @@ void TestSoundEndToEnd::startOnASoundServer() {
     QVERIFY2(rec->ok(), "parec did not record");
     QVERIFY(startWith(sound->clientEnvironment(x->environment())));
     plotAndFocus();
+}
+
+bool TestSoundEndToEnd::recordedPast(std::int64_t from, std::int64_t frames) {
+    return eventually(
+        [&] {
+            rec->take(5);
+            return rec->frames() - from > frames;
+        },
+        10000, 1);
 }
 
 std::int64_t TestSoundEndToEnd::spaceFromTheLeftEdge() {
@@ -432,12 +443,7 @@ void TestSoundEndToEnd::aStalledProgramLeavesNoGap() {
     startOnASoundServer();
     QVERIFY(!QTest::currentTestFailed());
     const std::int64_t before = spaceFromTheLeftEdge();
-    QVERIFY(eventually(
-        [&] {
-            rec->take(5);
-            return rec->frames() - before > SoundRate;
-        },
-        10000, 1));
+    QVERIFY(recordedPast(before, SoundRate));
     // The whole program held up for 100 ms, as a busy machine may: what was written ahead
     // carries the tone through.
     const pid_t pid = pid_t(app->process().processId());
@@ -465,12 +471,7 @@ void TestSoundEndToEnd::closingDuringASweepSilencesAndEndsAtOnce() {
     startOnASoundServer();
     QVERIFY(!QTest::currentTestFailed());
     const std::int64_t before = spaceFromTheLeftEdge();
-    QVERIFY(eventually(
-        [&] {
-            rec->take(5);
-            return rec->frames() - before > SoundRate / 2;
-        },
-        10000, 1));
+    QVERIFY(recordedPast(before, SoundRate / 2));
     rec->take(0);
     const std::int64_t closed = rec->frames();
     QElapsedTimer t;
