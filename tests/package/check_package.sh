@@ -523,6 +523,20 @@ $(cat "$scratch/autopkgtest.log")"
 # makes from this machine's apt sources, unpacked and entered in a user namespace where we
 # are root and our subordinate ids are the others. What the tests depend on comes from the
 # Debian mirror there.
+# Runs a command with nothing but standard input, output and error open. apt hands dpkg's
+# hooks a descriptor of its own to write to, through /bin/sh, and Debian's sh (dash) cannot
+# name one above 9: where the caller (ctest, a terminal, a CI runner) left others open, the
+# first free one was 12 and mmdebstrap failed with "Bad fd number".
+with_standard_fds_only() {
+    (
+        for fd in /proc/self/fd/*; do
+            fd=${fd##*/}
+            [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
+        done
+        exec "$@"
+    )
+}
+
 autopkgtest_unshare() {
     local user
     user=$(id -un)
@@ -539,11 +553,11 @@ autopkgtest_unshare() {
     local suite
     suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
     # Its package lists are kept, so that autopkgtest can install what the tests depend on.
-    mmdebstrap --mode=unshare --variant=apt --skip=cleanup/apt/lists "$suite" "$scratch/root.tar" "${sources[@]}" \
+    with_standard_fds_only mmdebstrap --mode=unshare --variant=apt --skip=cleanup/apt/lists "$suite" "$scratch/root.tar" "${sources[@]}" \
         >"$scratch/mmdebstrap.log" 2>&1 || fail "mmdebstrap could not make a root:
 $(tail -n 30 "$scratch/mmdebstrap.log")"
     copy_tree "$scratch/telvaro"
-    autopkgtest --no-built-binaries "$deb" "$scratch/telvaro" -- unshare --tarball "$scratch/root.tar" \
+    with_standard_fds_only autopkgtest --no-built-binaries "$deb" "$scratch/telvaro" -- unshare --tarball "$scratch/root.tar" \
         --unpack-dir "$scratch/unpacked" >"$scratch/autopkgtest.log" 2>&1 ||
         fail "autopkgtest failed:
 $(cat "$scratch/autopkgtest.log")"
