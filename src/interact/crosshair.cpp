@@ -65,6 +65,17 @@ void takeAway(Crosshair& c, Run&& run) {
     drawAgain(c, run);
 }
 
+// The XOR pen in the crosshair's style (and width, where the look gives one) that a move
+// draws with; the colour is the press's.
+void takeUpCrosshairPen(Crosshair& c) {
+    Surface& pic = c.picDiagram;
+    pic.SetDrawMode(DrawMode::XorPen);
+    pic.SetDrawStyle(c.settings.cursorStyle);
+    if (c.settings.cursorWidth) {
+        pic.SetDrawWidth(*c.settings.cursorWidth);
+    }
+}
+
 void setCaption(const std::function<void(const QString&)>& set, const QString& text) {
     if (set) {
         set(text);
@@ -96,11 +107,7 @@ void RestyleCrosshair(Crosshair& c, const std::function<void()>& redraw) {
         return;
     }
     pic.SetForeColor(c.settings.cursorColour);
-    pic.SetDrawMode(DrawMode::XorPen);
-    pic.SetDrawStyle(c.settings.cursorStyle);
-    if (c.settings.cursorWidth) {
-        pic.SetDrawWidth(*c.settings.cursorWidth);
-    }
+    takeUpCrosshairPen(c);
     pic.SetAutoRedraw(false);
     drawCrosshairLines(pic, c.settings.cursorLastX, c.settings.cursorLastY, direct);
     c.trace = {true, pic.screenGeneration(), pic.state().pen};
@@ -136,11 +143,7 @@ void picDiagram_MouseMove(Crosshair& c, std::int16_t button, std::int16_t, float
     }
     Surface& pic = c.picDiagram;
     const ChangeBatch batch(pic);
-    pic.SetDrawMode(DrawMode::XorPen);
-    pic.SetDrawStyle(c.settings.cursorStyle);
-    if (c.settings.cursorWidth) {
-        pic.SetDrawWidth(*c.settings.cursorWidth);
-    }
+    takeUpCrosshairPen(c);
     // The trace stands in for the test against the marker: a press stores the marker and
     // leaves nothing shown, and the trace also knows about a replaced screen and about a
     // crosshair that was really drawn at the marker's position.
