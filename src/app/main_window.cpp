@@ -394,7 +394,7 @@ void frmMain::Plotted(std::optional<TracedCurves> traced) {
         }
         return;
     }
-    const TracedFeatures features = FeaturesOf(plotSurface(), *traced);
+    const TracedFeatures& features = *keyboardCrosshair_->features();
     QString description = DiagramDescription(settings_, plotSurface());
     if (const QString summary = DiagramSummary(*traced, features); !summary.isEmpty()) {
         description += QStringLiteral(". ") + summary;
@@ -410,7 +410,7 @@ void frmMain::ShowValues() {
     if (!valuesWindow_) {
         valuesWindow_ = new ValuesWindow(this);
         if (traced) {
-            valuesWindow_->setValues(*traced, TracedColumnsOf(plotSurface(), *traced));
+            valuesWindow_->setValues(*traced, keyboardCrosshair_->features()->columns);
         }
         // A row chosen in the table puts the keyboard crosshair on its column here. Queued:
         // the click or key that chose it is over before this window is asked to the front,

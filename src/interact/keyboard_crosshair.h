@@ -101,6 +101,9 @@ public:
     void holdSpeech(bool hold);
     // What the plot on the screen traced, or null before the first plot and after a clear.
     const TracedCurves* traced() const { return plotted_ ? &plotted_->traced : nullptr; }
+    // What the jumps, the summary and the values table tell of that plot (its columns, turns,
+    // crossings and grid lines), found once per plot on first use; null without a plot.
+    const TracedFeatures* features();
 
     bool shown() const { return shown_; }
     // Whether a mouse button is held in the plot area: the mouse has the crosshair.
@@ -148,7 +151,7 @@ private:
         TracedCurves traced;
         int column = -1;
         std::array<std::optional<float>, 4> samples{}; // by curve number
-        std::optional<TracedFeatures> features;        // found on the first jump
+        std::optional<TracedFeatures> features;        // found on first use
     };
 
     // Moves the crosshair there (showing it if need be), following that curve (0: none).
@@ -156,7 +159,6 @@ private:
     void place(QPoint pixel);
     void update();
     std::optional<float> curveValue(int curve, int column);
-    const TracedFeatures* features();
     // Where a jump from column `from` lands, with what it says of the place.
     std::optional<int> jumpTarget(CrosshairKey key, int from, int curve, QString& said);
 
