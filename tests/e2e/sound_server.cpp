@@ -11,6 +11,7 @@
 #include <csignal>
 #include <optional>
 
+#include <sched.h>
 #include <sys/prctl.h>
 
 namespace telvaro::e2e {
@@ -215,6 +216,20 @@ QString SoundServer::log() const {
         all += QString::fromLocal8Bit(p->readAll());
     }
     return all;
+}
+
+QString SoundServer::scheduling() const {
+    for (const auto& p : processes_) {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(p->processId());
+        for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const int policy = ::sched_getscheduler(pid_t(tid.toInt()));
+            if (policy == SCHED_FIFO || policy == SCHED_RR) {
+                return QStringLiteral("%1 ran in real time").arg(nameOf(kind_));
+            }
+        }
+    }
+    return QStringLiteral("%1 ran without real-time scheduling (this machine gives it none)")
+        .arg(nameOf(kind_));
 }
 
 QProcessEnvironment SoundServer::clientEnvironment(QProcessEnvironment env) const {

@@ -48,6 +48,11 @@ public:
     // The same with an address where no server listens.
     static QProcessEnvironment noServerEnvironment(QProcessEnvironment env, const QString& dir);
     QString log() const;
+    // Whether the server's own threads run in real time, in words for a failure's message.
+    // A desktop gives PipeWire real-time scheduling (through RTKit); a machine that gives
+    // none (a container, a user without the right) leaves its graph to miss a cycle on a
+    // busy machine, which is heard as a gap of one cycle in whatever plays.
+    QString scheduling() const;
 
 private:
     bool start();

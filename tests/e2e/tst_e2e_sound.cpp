@@ -226,9 +226,10 @@ void TestSoundEndToEnd::spaceSweepsCurve1FromLeftToRight() {
     // One unbroken tone: a gap is heard as one; the pitch below would only take it for a
     // wrong note.
     const auto [gapMs, gapAt] = longestGap(*rec, sweep);
-    QVERIFY2(gapMs == 0, qPrintable(QString("a gap of %1 ms, %2 s into the sweep")
+    QVERIFY2(gapMs == 0, qPrintable(QString("a gap of %1 ms, %2 s into the sweep; %3")
                                         .arg(gapMs)
-                                        .arg(double(gapAt - sweep.begin) / SoundRate, 0, 'f', 3)));
+                                        .arg(double(gapAt - sweep.begin) / SoundRate, 0, 'f', 3)
+                                        .arg(sound->scheduling())));
 
     // The pitch, in pieces of 30 ms, against curve 1's at the column heard then; the
     // column runs at 677 per 3 s from the sweep's start.
@@ -356,10 +357,11 @@ void TestSoundEndToEnd::eachStepAlongTheCurveSoundsItsSample() {
         // Unbroken: a gap is heard as one, and the zero crossings where the tone breaks
         // off and comes back would count as a pitch far too high.
         const auto [gapMs, gapAt] = longestGap(*rec, t);
-        QVERIFY2(gapMs == 0, qPrintable(QString("%1: a gap of %2 ms, %3 ms into the tone")
+        QVERIFY2(gapMs == 0, qPrintable(QString("%1: a gap of %2 ms, %3 ms into the tone; %4")
                                             .arg(s.key)
                                             .arg(gapMs)
-                                            .arg(double(gapAt - t.begin) / Ms)));
+                                            .arg(double(gapAt - t.begin) / Ms)
+                                            .arg(sound->scheduling())));
         const std::int64_t edge = SoundRate * 8 / 1000; // clear of its rise and fall
         const double hz = frequencyOf(*rec, t.begin + edge, t.end - edge);
         QVERIFY2(cents(hz, pitchOfColumn(s.column)) <= 50,
@@ -462,9 +464,10 @@ void TestSoundEndToEnd::aStalledProgramLeavesNoGap() {
              "the sweep did not end");
     QCOMPARE(heard.size(), std::size_t(1));
     const auto [gapMs, gapAt] = longestGap(*rec, heard.front());
-    QVERIFY2(gapMs == 0, qPrintable(QString("a gap of %1 ms, %2 s into the sweep")
+    QVERIFY2(gapMs == 0, qPrintable(QString("a gap of %1 ms, %2 s into the sweep; %3")
                                         .arg(gapMs)
-                                        .arg(double(gapAt - heard.front().begin) / SoundRate)));
+                                        .arg(double(gapAt - heard.front().begin) / SoundRate)
+                                        .arg(sound->scheduling())));
 }
 
 void TestSoundEndToEnd::closingDuringASweepSilencesAndEndsAtOnce() {
