@@ -129,17 +129,9 @@ wait $! || fail "mmdebstrap could not make the root: $(tail_of mmdebstrap)"
 [ -s "$base/etc/resolv.conf" ] || cp /etc/resolv.conf "$base/etc/resolv.conf"
 echo "the root made in $((SECONDS - started)) s"
 
-# The work tree as a clone has it: the files git tracks or would track, as they stand, or,
-# outside git, everything but build folders.
+# The work tree as a clone has it.
 tree=$work/tree
-mkdir -p "$tree"
-if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source" && git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
-        [ -e "$f" ] && printf '%s\0' "$f"
-    done | xargs -0 -r cp -P --parents -t "$tree")
-else
-    (cd "$source" && tar -c --exclude=./build --exclude='./obj-*' --exclude=./.git .) | tar -x -C "$tree"
-fi
+bash "$source/tests/copy_tree.sh" "$source" "$tree"
 
 # A layer of its own over the root as made, with the tree in the home of whoever uses it.
 layer() {

@@ -22,6 +22,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace telvaro;
@@ -205,6 +206,17 @@ struct Stand {
         }
     }
 
+    // Types the keys; the picture before them, and where the crosshair they leave over it
+    // stands: (-1, -1) unless a yellow crosshair is all that changed.
+    std::pair<Picture, QPoint> crosshairAfter(const QString& keys) {
+        const Picture before = screenPixels(pic());
+        type(keys);
+        const Picture now = screenPixels(pic());
+        const QPoint c = crosshairOver(before, now);
+        const bool alone = c.x() >= 0 && now == withCrosshair(before, c, Yellow);
+        return {before, alone ? c : QPoint(-1, -1)};
+    }
+
     void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button) {
         held = type == QEvent::MouseButtonRelease ? held & ~Qt::MouseButtons(button)
                : type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick
@@ -348,12 +360,8 @@ void TestKeyboardCrosshair::jumpsGoToWhatMatters() {
     Stand s;
     s.plot();
     QSignalSpy steps(&s.keys, &KeyboardCrosshair::steppedOnCurve);
-    const Picture before = screenPixels(s.pic());
-    s.type(keys);
-    const Picture now = screenPixels(s.pic());
-    const QPoint cross = crosshairOver(before, now);
+    const auto [before, cross] = s.crosshairAfter(keys);
     QCOMPARE(cross.x(), column);
-    QVERIFY(now == withCrosshair(before, cross, Yellow));
     QCOMPARE(s.keys.followedCurve(), curve);
     const QString x = telvaro::test::said(float(column * 4.0 / 677));
     QVERIFY2(s.lastSpoken().startsWith("X: " + x + " MHz, Y: "), qPrintable(s.lastSpoken()));
@@ -464,11 +472,7 @@ void TestKeyboardCrosshair::keysMoveTheCrosshair() {
     QFETCH(QString, keys);
     QFETCH(QPoint, pixel);
     Stand s;
-    const Picture before = screenPixels(s.pic());
-    s.type(keys);
-    const Picture now = screenPixels(s.pic());
-    QCOMPARE(crosshairOver(before, now), pixel);
-    QVERIFY(now == withCrosshair(before, pixel, Yellow));
+    QCOMPARE(s.crosshairAfter(keys).second, pixel);
     // Before any plot the plot area measures in twips, 15 to a pixel: whole numbers, which
     // the labels show with the separator after them and the spoken text without it.
     const QString x = QString::number(pixel.x() * 15), y = QString::number(pixel.y() * 15);
@@ -708,12 +712,8 @@ void TestKeyboardCrosshair::snapsOntoTheTracedSample() {
     QFETCH(QString, spoken);
     Stand s;
     s.plot();
-    const Picture before = screenPixels(s.pic());
-    s.type(keys);
-    const Picture now = screenPixels(s.pic());
-    const QPoint cross = crosshairOver(before, now);
+    const auto [before, cross] = s.crosshairAfter(keys);
     QCOMPARE(cross.x(), column);
-    QVERIFY(now == withCrosshair(before, cross, Yellow));
     QCOMPARE(s.lblYcord->text(), yReadout);
     QCOMPARE(s.lastSpoken(), spoken);
     if (curve != 0) {

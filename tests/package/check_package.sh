@@ -55,20 +55,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Copies the source tree as a clean clone has it: the files git tracks or would track, as
-# they stand in the work tree (so that a change not yet committed is built too), or,
-# outside git, everything but build folders.
+# Copies the source tree as a clean clone has it.
 copy_tree() {
-    local to=$1
-    mkdir -p "$to"
-    if git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        (cd "$source" && git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do
-            [ -e "$f" ] && printf '%s\0' "$f"
-        done | xargs -0 -r cp -P --parents -t "$to")
-    else
-        (cd "$source" && tar -c --exclude=./build --exclude='./obj-*' --exclude=./.git .) |
-            tar -x -C "$to"
-    fi
+    bash "$source/tests/copy_tree.sh" "$source" "$1"
 }
 
 # Builds in a folder of its own with an environment of its own, nothing inherited but
